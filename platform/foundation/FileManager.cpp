@@ -1,0 +1,98 @@
+#include "platform/foundation/FileManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace foundation {
+
+FileManager& FileManager::defaultManager() {
+  static FileManager manager;
+  return manager;
+}
+
+namespace {
+bool isSinglePathComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+}  // namespace
+
+std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifier(
+    const std::string& groupIdentifier) const {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/' || !isSinglePathComponent(groupIdentifier)) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    return std::nullopt;
+  }
+  std::string path(runtime);
+  if (!path.ends_with('/')) path += '/';
+  return URL::fileURLWithPath(path + "group-containers/" + groupIdentifier);
+}
+
+std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLength) const {
+  if (!url.isFileURL()) return std::nullopt;
+  const char* path = url.path().c_str();
+  // Look before opening: opening a device can have effects of its own.
+  struct stat info {};
+  if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  // O_NONBLOCK keeps a pipe swapped in after the look from stalling the open.
+  const FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return std::nullopt;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (static_cast<std::size_t>(info.st_size) > maxLength) return std::nullopt;
+
+  // The writer may grow or truncate the file while it is read: read to the end
+  // of whatever is there, bounded by maxLength.
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > maxLength) return std::nullopt;
+      bytes.resize(std::min(bytes.size() * 2, maxLength + 1));
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled > maxLength) return std::nullopt;
+  bytes.resize(filled);
+  return Data(std::move(bytes));
+}
+
+std::optional<Date> FileManager::modificationDateOfURL(const URL& url) const {
+  if (!url.isFileURL()) return std::nullopt;
+  struct stat info {};
+  if (::stat(url.path().c_str(), &info) != 0) return std::nullopt;
+  return Date::fromNanosecondsSince1970(static_cast<std::int64_t>(info.st_mtim.tv_sec) *
+                                            1'000'000'000 +
+                                        info.st_mtim.tv_nsec);
+}
+
+}  // namespace foundation

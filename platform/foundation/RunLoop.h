@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/foundation/Timer.h"
+
+namespace foundation {
+
+// Where timers fire. The programs use an EventLoopRunLoop over Qt's event
+// loop; tests use a ManualRunLoop whose time they advance.
+class RunLoop {
+ public:
+  virtual ~RunLoop() = default;
+
+  // The main run loop; an EventLoopRunLoop unless one was installed.
+  static RunLoop& main();
+  // Installs the main run loop (null restores the default).
+  static void setMain(std::shared_ptr<RunLoop> runLoop);
+
+  // Schedules a timer to fire one interval from now.
+  void addTimer(const std::shared_ptr<Timer>& timer);
+
+ protected:
+  friend class Timer;
+  // The loop takes the timer; it fires it at timer.fireTime().
+  virtual void scheduleTimer(const std::shared_ptr<Timer>& timer) = 0;
+  virtual void timerInvalidated(Timer& timer) = 0;
+  virtual double now() const = 0;
+  // After a timer fired: moves a repeating timer on to its next fire time.
+  static void advanceFireTime(Timer& timer, double now);
+  static void setFireTime(Timer& timer, double when) { timer.fireTime_ = when; }
+};
+
+}  // namespace foundation

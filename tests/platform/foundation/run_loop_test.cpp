@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/EventLoopRunLoop.h"
+#include "platform/foundation/ManualRunLoop.h"
+#include "platform/foundation/Timer.h"
+
+using foundation::Clock;
+using foundation::ManualClock;
+using foundation::ManualRunLoop;
+using foundation::RunLoop;
+using foundation::Timer;
+
+namespace {
+
+// Records each call with the clock's time at that moment.
+struct Recorder {
+  std::vector<std::string>* log;
+  std::string name;
+  Timer* lastTimer = nullptr;
+  void tick(Timer* timer) {
+    lastTimer = timer;
+    log->push_back(name + "@" + std::to_string(Clock::current().monotonicNow()).substr(0, 4));
+  }
+};
+
+class ManualRunLoopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    clock = std::make_shared<ManualClock>();
+    loop = std::make_shared<ManualRunLoop>(clock);
+    Clock::setCurrent(clock);
+    RunLoop::setMain(loop);
+  }
+  void TearDown() override {
+    RunLoop::setMain(nullptr);
+    Clock::setCurrent(nullptr);
+  }
+  std::shared_ptr<Recorder> recorder(const std::string& name) {
+    return std::make_shared<Recorder>(Recorder{&log, name});
+  }
+  std::shared_ptr<ManualClock> clock;
+  std::shared_ptr<ManualRunLoop> loop;
+  std::vector<std::string> log;
+};
+
+TEST_F(ManualRunLoopTest, FiresEveryDueTimerInOrderOfTime) {
+  auto poll = recorder("poll");
+  auto scale = recorder("scale");
+  auto once = recorder("once");
+  Timer::scheduledTimerWithTimeInterval(2.0, scale, &Recorder::tick, true);
+  Timer::scheduledTimerWithTimeInterval(0.5, poll, &Recorder::tick, true);
+  Timer::scheduledTimerWithTimeInterval(1.0, once, &Recorder::tick, false);
+
+  loop->advanceBy(2.5);
+  // At 1.0 the poll (rescheduled from 0.5) and the one-shot are both due; the
+  // one-shot was scheduled first of the two for that moment.
+  EXPECT_EQ(log, (std::vector<std::string>{"poll@0.50", "once@1.00", "poll@1.00", "poll@1.50",
+                                           "scale@2.00", "poll@2.00", "poll@2.50"}));
+  EXPECT_EQ(loop->scheduledTimerCount(), 2u);  // the one-shot is spent
+}
+
+TEST_F(ManualRunLoopTest, ATimerHoldsItsTargetUntilInvalidatedAndPassesItself) {
+  auto target = recorder("t");
+  std::weak_ptr<Recorder> watch = target;
+  auto timer = Timer::scheduledTimerWithTimeInterval(0.5, target, &Recorder::tick, true);
+  target.reset();
+  ASSERT_FALSE(watch.expired());
+
+  loop->advanceBy(0.5);
+  EXPECT_EQ(watch.lock()->lastTimer, timer.get());
+
+  timer->invalidate();
+  EXPECT_TRUE(watch.expired());
+  loop->advanceBy(5.0);
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(ManualRunLoopTest, AOneShotTimerReleasesItsTargetAfterFiring) {
+  auto target = recorder("t");
+  std::weak_ptr<Recorder> watch = target;
+  Timer::scheduledTimerWithTimeInterval(1.0, target, &Recorder::tick, false);
+  target.reset();
+  loop->advanceBy(0.99);
+  EXPECT_TRUE(log.empty());
+  loop->advanceBy(0.01);
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(ManualRunLoopTest, DatesFollowTheManualClock) {
+  const auto start = foundation::Date::date();
+  const auto end = foundation::Date::dateWithTimeIntervalSinceNow(2.0);
+  loop->advanceBy(1.5);
+  EXPECT_DOUBLE_EQ(end.timeIntervalSinceDate(foundation::Date::date()), 0.5);
+  EXPECT_EQ(end.compare(start), foundation::ComparisonResult::Descending);
+  EXPECT_EQ(start.compare(end), foundation::ComparisonResult::Ascending);
+  EXPECT_EQ(start.compare(start), foundation::ComparisonResult::Same);
+  loop->advanceBy(0.5);
+  EXPECT_EQ(end.timeIntervalSinceDate(foundation::Date::date()), 0.0);
+}
+
+TEST(EventLoopRunLoop, FiresRepeatingAndOneShotTimersFromQtsLoop) {
+  RunLoop::setMain(std::make_shared<foundation::EventLoopRunLoop>());
+  std::vector<std::string> log;
+  auto repeating = std::make_shared<Recorder>(Recorder{&log, "r"});
+  auto once = std::make_shared<Recorder>(Recorder{&log, "o"});
+  auto timer = Timer::scheduledTimerWithTimeInterval(0.01, repeating, &Recorder::tick, true);
+  Timer::scheduledTimerWithTimeInterval(0.025, once, &Recorder::tick, false);
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (log.size() < 4 && elapsed.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  timer->invalidate();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& s) { return s[0] == 'o'; }), 1);
+  EXPECT_EQ(log[0][0], 'r');
+  RunLoop::setMain(nullptr);
+}
+
+}  // namespace

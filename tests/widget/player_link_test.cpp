@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "widget/CommandText.h"
+#include "widget/PlayerLink.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A real runtime directory with the player's container in it.
+class PlayerLinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vesk-link-XXXXXX";
+    runtime = mkdtemp(pattern);
+    container = runtime / "group-containers" / appGroupIdentifier();
+    fs::create_directories(container);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(runtime); }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(container / name, std::ios::binary) << bytes;
+  }
+  fs::path runtime;
+  fs::path container;
+};
+
+TEST_F(PlayerLinkTest, EachReadNamesItsFileInTheContainersRoot) {
+  write("playbackstate.dat", "current");
+  write("playbackstate-last.dat", "last");
+  EXPECT_EQ(playbackStateData(false)->view(), "current");
+  EXPECT_EQ(playbackStateData(true)->view(), "last");
+  EXPECT_EQ(playbackImageURL()->path(), (container / "playbackimage.dat").string());
+  EXPECT_EQ(sharedContainerURL()->path(), container.string());
+}
+
+TEST_F(PlayerLinkTest, ContainerIsAskedForAfreshOnEveryCall) {
+  write("playbackstate.dat", "one");
+  EXPECT_EQ(playbackStateData(false)->view(), "one");
+  const fs::path other = runtime / "other";
+  fs::create_directories(other / "group-containers" / appGroupIdentifier());
+  std::ofstream(other / "group-containers" / appGroupIdentifier() / "playbackstate.dat") << "two";
+  setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+  EXPECT_EQ(playbackStateData(false)->view(), "two");
+}
+
+TEST_F(PlayerLinkTest, WithoutAContainerEveryReadIsNoneAndNothingIsCreated) {
+  const fs::path empty = runtime / "empty-runtime";
+  fs::create_directory(empty);
+  setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+  EXPECT_FALSE(playbackStateData(false));
+  EXPECT_FALSE(playbackStateData(true));
+  EXPECT_FALSE(playbackImageData());
+  EXPECT_TRUE(fs::is_empty(empty));
+
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(sharedContainerURL());
+  EXPECT_FALSE(playbackStateData(false));
+  EXPECT_FALSE(playbackImageURL());
+}
+
+TEST_F(PlayerLinkTest, WhatThePlayerLeavesInPlaceOfAStateFileNeverStallsTheRead) {
+  // Each would block or never end if opened and read as a file.
+  ASSERT_EQ(mkfifo((container / "playbackstate.dat").c_str(), 0600), 0);
+  EXPECT_FALSE(playbackStateData(false));
+  fs::create_directory(container / "playbackstate-last.dat");
+  EXPECT_FALSE(playbackStateData(true));
+  fs::create_symlink("/dev/zero", container / "playbackimage.dat");
+  EXPECT_FALSE(playbackImageData());
+}
+
+TEST_F(PlayerLinkTest, StateFilesLargerThanOneMebibyteAreNone) {
+  write("playbackstate.dat", std::string(kMaxStateFileLength, ' '));
+  EXPECT_EQ(playbackStateData(false)->length(), kMaxStateFileLength);
+  write("playbackstate.dat", std::string(kMaxStateFileLength + 1, ' '));
+  EXPECT_FALSE(playbackStateData(false));
+}
+
+TEST(DecodePlaybackState, StrictJSONObjectsOnly) {
+  using foundation::Data;
+  EXPECT_FALSE(decodePlaybackState(std::nullopt));
+  for (const char* bad : {"", "{\"title\": \"Intr", "\"title\"", "42", "true", "null", "[1, 2]"}) {
+    EXPECT_FALSE(decodePlaybackState(Data(bad))) << bad;
+  }
+  const auto empty = decodePlaybackState(Data("{}"));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->count(), 0u);
+
+  const auto values = decodePlaybackState(
+      Data(R"({"title": "<b>Intro</b>", "ratio": 1, "playing": false, "volume": 7})"));
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->stringForKey("title"), "<b>Intro</b>");
+  EXPECT_EQ(values->floatForKey("ratio"), 1.0f);
+  EXPECT_TRUE(values->containsKey("playing"));
+  EXPECT_FALSE(values->boolForKey("playing"));
+  EXPECT_TRUE(values->containsKey("volume"));  // carried along, unused
+}
+
+TEST(CommandText, URLTextsAreTheCommandUnchanged) {
+  struct Case {
+    std::string command;
+    const char* url;
+  } cases[] = {
+      {std::string(kCommandPrevious), "vesk://previous"},
+      {std::string(kCommandTogglePlay), "vesk://togglePlay"},
+      {std::string(kCommandNext), "vesk://next"},
+      {seekCommandText(0.5f), "vesk://seek?0.500000"},
+      {seekCommandText(0.0f), "vesk://seek?0.000000"},
+      {seekCommandText(1.0f), "vesk://seek?1.000000"},
+      {seekCommandText(0.1f), "vesk://seek?0.100000"},
+      {seekCommandText(0.1234567f), "vesk://seek?0.123457"},
+      {seekCommandText(0.99999994f), "vesk://seek?1.000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commandURLText(c.command), c.url);
+}
+
+}  // namespace

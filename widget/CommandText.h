@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The texts of the commands the widget sends the player, and of their URLs.
+// Forming them needs nothing of the platform.
+
+inline constexpr std::string_view kCommandPrevious = "previous";
+inline constexpr std::string_view kCommandTogglePlay = "togglePlay";
+inline constexpr std::string_view kCommandNext = "next";
+
+// "vesk://" followed by the command text, unchanged: no escaping, case kept.
+std::string commandURLText(std::string_view command);
+// "seek?" followed by the value, widened to double, in six-decimal fixed
+// notation with a full stop.
+std::string seekCommandText(float value);

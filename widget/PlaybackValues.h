@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/foundation/Dictionary.h"
+
+// The player's state as decoded from a state file: a map from key to string,
+// number or boolean, never changed after decoding.
+using PlaybackValues = foundation::Dictionary;

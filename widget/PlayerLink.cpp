@@ -1,0 +1,46 @@
+#include "widget/PlayerLink.h"
+
+#include <string>
+#include <variant>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/JSONSerialization.h"
+
+using foundation::Data;
+using foundation::FileManager;
+using foundation::URL;
+
+const char* appGroupIdentifier() { return VESK_APP_GROUP; }
+
+std::optional<URL> sharedContainerURL() {
+  return FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
+      appGroupIdentifier());
+}
+
+std::optional<Data> playbackStateData(bool last) {
+  const std::string name = std::string("playbackstate") + (last ? "-last" : "") + ".dat";
+  const auto container = sharedContainerURL();
+  if (!container) return std::nullopt;
+  return FileManager::defaultManager().contentsOfURL(
+      container->URLByAppendingPathComponent(name), kMaxStateFileLength);
+}
+
+std::optional<PlaybackValues> decodePlaybackState(const std::optional<Data>& data) {
+  if (!data) return std::nullopt;
+  auto decoded = foundation::JSONSerialization::JSONObjectWithData(*data);
+  // A top-level array is valid JSON but no state record.
+  if (!decoded || !std::holds_alternative<foundation::Dictionary>(*decoded)) return std::nullopt;
+  return std::get<foundation::Dictionary>(std::move(*decoded));
+}
+
+std::optional<URL> playbackImageURL() {
+  const auto container = sharedContainerURL();
+  if (!container) return std::nullopt;
+  return container->URLByAppendingPathComponent("playbackimage.dat");
+}
+
+std::optional<Data> playbackImageData() {
+  const auto url = playbackImageURL();
+  if (!url) return std::nullopt;
+  return FileManager::defaultManager().contentsOfURL(*url, kMaxArtworkFileLength);
+}

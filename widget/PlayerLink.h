@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/URL.h"
+#include "widget/PlaybackValues.h"
+
+// Reading what the player writes into the shared container. Every call asks
+// the platform afresh; nothing is cached.
+
+// A state record is a few hundred bytes; anything past this is no state file.
+inline constexpr std::size_t kMaxStateFileLength = 1 << 20;
+// Artwork is read whole into memory; a larger file is not artwork we show.
+inline constexpr std::size_t kMaxArtworkFileLength = 64 << 20;
+
+// The application group shared with the player (the build setting).
+const char* appGroupIdentifier();
+
+std::optional<foundation::URL> sharedContainerURL();
+// The bytes of "playbackstate-last.dat" when `last` is true, else of
+// "playbackstate.dat"; none when the file cannot be read.
+std::optional<foundation::Data> playbackStateData(bool last);
+// None for none, for anything that is no JSON object, and for a top-level array.
+std::optional<PlaybackValues> decodePlaybackState(const std::optional<foundation::Data>& data);
+// The container's "playbackimage.dat"; none when the container cannot be located.
+std::optional<foundation::URL> playbackImageURL();
+// The artwork file's bytes; none when it cannot be read.
+std::optional<foundation::Data> playbackImageData();
