@@ -21,6 +21,13 @@ bool isSinglePathComponent(const std::string& name) {
          name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// The effective user never changes in this process; asking once saves a system
+// call on every poll.
+uid_t effectiveUser() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -43,7 +50,7 @@ std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifie
     return std::nullopt;
   }
   struct stat info {};
-  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != effectiveUser()) {
     return std::nullopt;
   }
   std::string path(runtime);
@@ -53,13 +60,12 @@ std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifie
 
 std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLength) const {
   if (!url.isFileURL()) return std::nullopt;
-  const char* path = url.path().c_str();
-  // Look before opening: opening a device can have effects of its own.
-  struct stat info {};
-  if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  // O_NONBLOCK keeps a pipe swapped in after the look from stalling the open.
-  const FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer
+  // forever. Whatever is not a regular file is refused before it is read.
+  const FileDescriptor fd(
+      ::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   if (static_cast<std::size_t>(info.st_size) > maxLength) return std::nullopt;
 
@@ -73,13 +79,15 @@ std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLe
       if (bytes.size() > maxLength) return std::nullopt;
       bytes.resize(std::min(bytes.size() * 2, maxLength + 1));
     }
-    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (n == 0) break;
+    const std::size_t wanted = bytes.size() - filled;
+    const ssize_t n = ::read(fd.get(), bytes.data() + filled, wanted);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     filled += static_cast<std::size_t>(n);
+    // A regular file gives less than asked for only at its end.
+    if (static_cast<std::size_t>(n) < wanted) break;
   }
   if (filled > maxLength) return std::nullopt;
   bytes.resize(filled);

@@ -17,11 +17,16 @@ URL URL::fileURLWithPath(const std::string& path) {
   URL url;
   url.isFile_ = true;
   url.path_ = path;
-  url.text_ = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
   return url;
 }
 
+std::string URL::absoluteString() const {
+  if (!isFile_) return text_;
+  return QUrl::fromLocalFile(QString::fromStdString(path_)).toString(QUrl::FullyEncoded).toStdString();
+}
+
 std::string URL::scheme() const {
+  if (isFile_) return "file";
   const auto colon = text_.find(':');
   return colon == std::string::npos ? std::string() : text_.substr(0, colon);
 }

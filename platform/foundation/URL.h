@@ -5,8 +5,9 @@
 
 namespace foundation {
 
-// A URL held as its text. File URLs also keep their path, so that the file
-// system is asked by path and never through re-parsing the text.
+// A URL. File URLs are held as their path, so that the file system is asked by
+// path and never through re-parsing text, and their text is made only when
+// asked for.
 class URL {
  public:
   // None when the text is no valid absolute URL (it needs a scheme).
@@ -14,7 +15,7 @@ class URL {
   // A file URL for an absolute path.
   static URL fileURLWithPath(const std::string& path);
 
-  const std::string& absoluteString() const { return text_; }
+  std::string absoluteString() const;
   std::string scheme() const;
   bool isFileURL() const { return isFile_; }
   // The file system path of a file URL; empty for other URLs.
@@ -26,8 +27,8 @@ class URL {
 
  private:
   URL() = default;
-  std::string text_;
-  std::string path_;
+  std::string text_;  // URLs other than file URLs
+  std::string path_;  // file URLs
   bool isFile_ = false;
 };
 
