@@ -1,0 +1,254 @@
+// Opens URLs through a real desktop handler registered in a private XDG tree.
+//
+// GIO reads the XDG directories once per process, so each scenario runs in a
+// fresh copy of this test binary whose environment names the private tree; the
+// copy opens the URLs and drives the event loop until every handler has ended,
+// and this side then reads what the handler recorded.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sstream>
+
+#include "platform/appkit/Workspace.h"
+#include "platform/foundation/NumberText.h"
+
+namespace appkit {
+namespace {
+
+// Set in the copy that opens the URLs: the opens, one to a line.
+constexpr char kOpensVariable[] = "VESK_WORKSPACE_TEST_OPENS";
+// The file the handler appends to, and how many lines the scenario expects.
+constexpr char kReceivedVariable[] = "VESK_WORKSPACE_TEST_RECEIVED";
+constexpr char kLinesVariable[] = "VESK_WORKSPACE_TEST_LINES";
+
+constexpr char kStartupID[] = "vesk-test-startup";
+constexpr char kActivationToken[] = "vesk-test-token";
+constexpr char kHandlerID[] = "com.vesk.TestHandler";
+constexpr WorkspaceLaunchOptions kQuiet = kWorkspaceLaunchWithoutActivation;
+
+struct Open {
+  WorkspaceLaunchOptions options;
+  std::optional<std::string> bundleIdentifier;
+  bool handedOn;  // what openURLs should answer
+  std::string url;
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<Open> opens;
+  std::vector<std::string> received;  // the handler's lines, in order
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
+
+std::string seekURL(int step) {
+  return "vesk://seek?" + foundation::fixedNotation(static_cast<float>(step) / 29.0f);
+}
+
+// A seek whose handler takes its time: handlers started without waiting for
+// it to end would overtake it.
+const std::string kSlowSeek = seekURL(3);
+
+std::string quiet(const std::string& url) {
+  return url + " none none";
+}
+
+std::vector<Scenario> scenarios() {
+  Scenario burst{"BurstOfSeeksArrivesCompleteAndInOrder", {}, {}};
+  for (int step = 0; step < 30; ++step) {
+    burst.opens.push_back({kQuiet, std::nullopt, true, seekURL(step)});
+    burst.received.push_back(quiet(seekURL(step)));
+  }
+  return {
+      {"CommandArrivesOnceWithoutActivationTokens",
+       {{kQuiet, std::nullopt, true, "vesk://togglePlay"}},
+       {quiet("vesk://togglePlay")}},
+      burst,
+      // The tokens of this process do reach a handler when it may come to the front.
+      {"ActivationLeavesTheTokens",
+       {{0, std::nullopt, true, "vesk://next"}},
+       {std::string("vesk://next ") + kStartupID + " " + kActivationToken}},
+      // The first handler stays, as a player started by the first command does.
+      {"HandlerThatKeepsRunningHoldsTheQueueOnlyAWhile",
+       {{kQuiet, std::nullopt, true, "vesk://hold"}, {kQuiet, std::nullopt, true, "vesk://after"}},
+       {"vesk://hold begin", quiet("vesk://after"), "vesk://hold end"}},
+      {"NamedApplicationAndMissingHandlers",
+       {{kQuiet, std::nullopt, false, "other://unhandled"},
+        {kQuiet, kHandlerID, true, "other://named"},
+        {kQuiet, "com.vesk.Missing", false, "vesk://previous"},
+        {kQuiet, std::nullopt, true, "vesk://next"}},
+       {quiet("other://named"), quiet("vesk://next")}},
+  };
+}
+
+bool writeFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+std::vector<std::string> readLines(const QString& path) {
+  QFile file(path);
+  std::vector<std::string> lines;
+  if (!file.open(QIODevice::ReadOnly)) return lines;
+  std::istringstream in(file.readAll().toStdString());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Records each URL with the activation tokens it inherited. One URL keeps it
+// running until the URL after it has come; another makes it slow.
+constexpr char kHandlerScript[] = R"(#!/bin/sh
+out="$VESK_WORKSPACE_TEST_RECEIVED"
+case "$1" in
+  vesk://hold)
+    printf '%s begin\n' "$1" >> "$out"
+    i=0
+    until grep -q '^vesk://after' "$out" || [ $i -ge 400 ]; do
+      sleep 0.05; i=$((i + 1))
+    done
+    printf '%s end\n' "$1" >> "$out"
+    exit 0;;
+  "$VESK_WORKSPACE_TEST_SLOW") sleep 0.3;;
+esac
+printf '%s %s %s\n' "$1" "${DESKTOP_STARTUP_ID-none}" "${XDG_ACTIVATION_TOKEN-none}" >> "$out"
+)";
+
+constexpr char kHandlerEntry[] = R"([Desktop Entry]
+Type=Application
+Name=Vesk test handler
+Exec="%1" %u
+MimeType=x-scheme-handler/vesk;
+NoDisplay=true
+)";
+
+constexpr char kDefaults[] = R"([Default Applications]
+x-scheme-handler/vesk=%1.desktop
+)";
+
+// The private desktop: a handler for the vesk scheme, made its default, and
+// nothing else, not even the system's applications.
+class HandlerTree {
+ public:
+  HandlerTree() {
+    const QString root = dir_.path();
+    received_ = root + "/received";
+    for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
+      QDir(root).mkpath(sub);
+    }
+    const QString handler = root + "/handler";
+    ok_ = writeFile(handler, kHandlerScript) &&
+          QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+          writeFile(root + "/data/applications/" + kHandlerID + ".desktop",
+                    QString(kHandlerEntry).arg(handler).toUtf8()) &&
+          writeFile(root + "/config/mimeapps.list", QString(kDefaults).arg(kHandlerID).toUtf8());
+  }
+
+  bool ok() const { return ok_ && dir_.isValid(); }
+  const QString& received() const { return received_; }
+
+  QProcessEnvironment environment() const {
+    auto env = QProcessEnvironment::systemEnvironment();
+    const QString root = dir_.path();
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_DATA_DIRS", root + "/system-data");
+    env.insert("XDG_CONFIG_DIRS", root + "/system-config");
+    // No session bus: GIO announces each launch there, and this test must
+    // neither reach the user's bus nor start one.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
+    env.insert("DESKTOP_STARTUP_ID", kStartupID);
+    env.insert("XDG_ACTIVATION_TOKEN", kActivationToken);
+    env.insert(kReceivedVariable, received_);
+    env.insert("VESK_WORKSPACE_TEST_SLOW", QString::fromStdString(kSlowSeek));
+    return env;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString received_;
+  bool ok_ = false;
+};
+
+class WorkspaceHandlerTest : public testing::TestWithParam<Scenario> {};
+
+TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
+  const Scenario& scenario = GetParam();
+  HandlerTree tree;
+  ASSERT_TRUE(tree.ok());
+
+  std::string opens;
+  for (const auto& open : scenario.opens) {
+    opens += std::to_string(open.options) + "\t" + open.bundleIdentifier.value_or("-") + "\t" +
+             (open.handedOn ? "1" : "0") + "\t" + open.url + "\n";
+  }
+  auto env = tree.environment();
+  env.insert(kOpensVariable, QString::fromStdString(opens));
+  env.insert(kLinesVariable, QString::number(scenario.received.size()));
+
+  QProcess opener;
+  opener.setProcessEnvironment(env);
+  opener.setProcessChannelMode(QProcess::MergedChannels);
+  opener.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=WorkspaceHandlerOpener.OpensAndWaitsForEveryHandler"});
+  ASSERT_TRUE(opener.waitForFinished(60000)) << "the opening process did not finish";
+  EXPECT_TRUE(opener.exitStatus() == QProcess::NormalExit && opener.exitCode() == 0)
+      << opener.readAll().toStdString();
+  EXPECT_EQ(readLines(tree.received()), scenario.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, WorkspaceHandlerTest, testing::ValuesIn(scenarios()),
+                         [](const auto& info) { return info.param.name; });
+
+// Whether this process has a child, running or ended but not yet reaped; it
+// reaps nothing itself.
+bool hasChildren() {
+  siginfo_t info{};
+  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// The opening side, run only inside a copy of the binary started above.
+TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
+  const QString opens = qEnvironmentVariable(kOpensVariable);
+  if (opens.isEmpty()) GTEST_SKIP() << "runs only in the process WorkspaceHandlerTest starts";
+  const QString received = qEnvironmentVariable(kReceivedVariable);
+  const auto lines = std::size_t(qEnvironmentVariableIntValue(kLinesVariable));
+
+  for (const QString& line : opens.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split('\t');
+    ASSERT_EQ(fields.size(), 4);
+    const auto url = foundation::URL::URLWithString(fields[3].toStdString());
+    ASSERT_TRUE(url) << fields[3].toStdString();
+    const auto bundle =
+        fields[1] == "-" ? std::nullopt : std::optional<std::string>(fields[1].toStdString());
+    EXPECT_EQ(Workspace::sharedWorkspace()->openURLs({*url}, bundle, fields[0].toUInt(), nullptr,
+                                                     nullptr),
+              fields[2] == "1")
+        << url->absoluteString();
+  }
+
+  // Every line written and every handler ended and reaped, or the deadline.
+  const auto done = [&] { return readLines(received).size() >= lines && !hasChildren(); };
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(5);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(readLines(received).size(), lines);
+  EXPECT_FALSE(hasChildren()) << "a handler is still running or was never reaped";
+}
+
+}  // namespace
+}  // namespace appkit
