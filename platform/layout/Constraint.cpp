@@ -1,0 +1,63 @@
+#include "platform/layout/Constraint.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace layout {
+
+namespace {
+
+// One term per variable keeps the solver's bookkeeping per variable simple.
+Expression combineRepeatedVariables(Expression expression) {
+  std::unordered_map<Variable, std::size_t> position;
+  std::vector<Term> combined;
+  combined.reserve(expression.terms.size());
+  for (Term& term : expression.terms) {
+    auto [it, inserted] = position.try_emplace(term.variable, combined.size());
+    if (inserted) {
+      combined.push_back(std::move(term));
+    } else {
+      combined[it->second].coefficient += term.coefficient;
+    }
+  }
+  expression.terms = std::move(combined);
+  return expression;
+}
+
+const char* relationText(Relation relation) {
+  switch (relation) {
+    case Relation::LessOrEqual:
+      return "<=";
+    case Relation::Equal:
+      return "==";
+    case Relation::GreaterOrEqual:
+      return ">=";
+  }
+  return "?";
+}
+
+}  // namespace
+
+Constraint::Constraint(Expression expression, Relation relation, double priority) {
+  if (!(priority >= 1.0 && priority <= kRequired)) {
+    std::ostringstream message;
+    message << "layout::Constraint: priority " << priority << " is outside 1...1000";
+    throw std::invalid_argument(message.str());
+  }
+  data_ = std::make_shared<Data>(
+      Data{combineRepeatedVariables(std::move(expression)), relation, priority});
+}
+
+Constraint Constraint::withPriority(double priority) const {
+  return Constraint(data_->expression, data_->relation, priority);
+}
+
+std::string Constraint::toString() const {
+  std::ostringstream out;
+  out << data_->expression.toString() << ' ' << relationText(data_->relation) << " 0";
+  if (!isRequired()) out << " @" << data_->priority;
+  return out.str();
+}
+
+}  // namespace layout

@@ -1,0 +1,213 @@
+#include "platform/layout/SolverImpl.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/layout/Errors.h"
+
+namespace layout {
+
+namespace {
+
+// The coefficient of a constraint's marker in `expression + constant` before
+// any sign change: moving the constant by d is moving the marker by d / this.
+double markerCoefficient(const Constraint& constraint) {
+  switch (constraint.relation()) {
+    case Relation::LessOrEqual:
+      return 1.0;
+    case Relation::GreaterOrEqual:
+      return -1.0;
+    case Relation::Equal:
+      return constraint.isRequired() ? 1.0 : -1.0;
+  }
+  return 1.0;
+}
+
+}  // namespace
+
+void SolverImpl::addConstraint(const Constraint& constraint) {
+  if (constraints_.contains(constraint)) throw DuplicateConstraint(constraint);
+
+  const std::uint64_t firstId = tableau_.nextId();
+  std::vector<Variable> created;
+  Tag tag{};
+  Row row = createRow(constraint, tag, created);
+
+  // Only a required constraint can fail. Its row touched no objective, and the
+  // tableau puts itself back; what is left to undo is the bookkeeping.
+  auto fail = [&] {
+    for (const Variable& variable : created) variables_.erase(variable);
+    tableau_.rewindIds(firstId);
+    throw UnsatisfiableConstraint(constraint);
+  };
+
+  Symbol subject = chooseSubject(row, tag);
+  if (!subject.valid() && row.allDummies()) {
+    // Nothing but required equalities: it either repeats them or contradicts them.
+    if (!nearZero(row.constant())) fail();
+    subject = tag.marker;
+  }
+  if (subject.valid()) {
+    // Symbols made for this constraint appear in no other row yet.
+    tableau_.addRow(std::move(row), subject, subject.id() >= firstId);
+  } else if (!tableau_.addRowWithArtificialVariable(row)) {
+    fail();
+  }
+
+  for (const Term& term : constraint.expression().terms) {
+    if (!nearZero(term.coefficient)) ++variables_.at(term.variable).constraints;
+  }
+  constraints_.emplace(constraint, tag);
+  tableau_.optimize();
+}
+
+void SolverImpl::removeConstraint(const Constraint& constraint) {
+  auto it = constraints_.find(constraint);
+  if (it == constraints_.end()) throw UnknownConstraint(constraint, "removeConstraint");
+  const Tag tag = it->second;
+  constraints_.erase(it);
+
+  if (!constraint.isRequired()) {
+    if (tag.marker.kind() == Symbol::Kind::Error) {
+      removeErrorEffects(tag.marker, constraint.priority());
+    }
+    if (tag.other.valid()) removeErrorEffects(tag.other, constraint.priority());
+  }
+  tableau_.removeMarker(tag.marker);
+  if (!constraint.isRequired()) tableau_.objective().releaseLevel(constraint.priority());
+  releaseVariables(constraint);
+  tableau_.optimize();
+}
+
+bool SolverImpl::setConstant(const Constraint& constraint, double newConstant) {
+  auto it = constraints_.find(constraint);
+  if (it == constraints_.end()) throw UnknownConstraint(constraint, "setConstant");
+  Tag& tag = it->second;
+  const double delta = newConstant - tag.constant;
+  if (delta != 0.0 && !tableau_.shiftMarker(tag.marker, delta / markerCoefficient(constraint),
+                                            constraint.isRequired())) {
+    return false;
+  }
+  tag.constant = newConstant;
+  return true;
+}
+
+void SolverImpl::addEditVariable(const Variable& variable, double priority) {
+  if (edits_.contains(variable)) throw DuplicateEditVariable(variable);
+  if (priority == kRequired) {
+    throw RequiredEditVariable(variable);
+  }
+  // The constraint's constructor rejects priorities outside 1...1000.
+  Constraint constraint(Expression(variable), Relation::Equal, priority);
+  addConstraint(constraint);
+  edits_.emplace(variable, Edit{constraint});
+}
+
+void SolverImpl::removeEditVariable(const Variable& variable) {
+  auto it = edits_.find(variable);
+  if (it == edits_.end()) throw UnknownEditVariable(variable, "removeEditVariable");
+  removeConstraint(it->second.constraint);
+  edits_.erase(it);
+}
+
+void SolverImpl::suggestValue(const Variable& variable, double value) {
+  auto it = edits_.find(variable);
+  if (it == edits_.end()) throw UnknownEditVariable(variable, "suggestValue");
+  // The edit constraint reads `variable - value == 0`.
+  setConstant(it->second.constraint, -value);
+}
+
+void SolverImpl::reset() {
+  tableau_.clear();
+  constraints_.clear();
+  variables_.clear();
+  edits_.clear();
+}
+
+Row SolverImpl::createRow(const Constraint& constraint, Tag& tag, std::vector<Variable>& created) {
+  const Expression& expression = constraint.expression();
+  Row row(expression.constant);
+  tag.constant = expression.constant;
+
+  // Basic variables are replaced by their rows, so the new row speaks only of
+  // nonbasic symbols.
+  for (const Term& term : expression.terms) {
+    if (nearZero(term.coefficient)) continue;
+    auto [use, inserted] = variables_.try_emplace(term.variable);
+    if (inserted) {
+      use->second = VariableUse{tableau_.newSymbol(Symbol::Kind::External), 0};
+      created.push_back(term.variable);
+    }
+    if (const Row* basic = tableau_.rowFor(use->second.symbol)) {
+      row.insert(*basic, term.coefficient);
+    } else {
+      row.insert(use->second.symbol, term.coefficient);
+    }
+  }
+
+  const bool required = constraint.isRequired();
+  Objective& objective = tableau_.objective();
+  if (!required) objective.retainLevel(constraint.priority());
+  switch (constraint.relation()) {
+    case Relation::LessOrEqual:
+    case Relation::GreaterOrEqual: {
+      const double sign = constraint.relation() == Relation::LessOrEqual ? 1.0 : -1.0;
+      tag.marker = tableau_.newSymbol(Symbol::Kind::Slack);
+      row.insert(tag.marker, sign);
+      if (!required) {
+        tag.other = tableau_.newSymbol(Symbol::Kind::Error);
+        row.insert(tag.other, -sign);
+        objective.insert(tag.other, constraint.priority(), 1.0);
+      }
+      break;
+    }
+    case Relation::Equal:
+      if (required) {
+        tag.marker = tableau_.newSymbol(Symbol::Kind::Dummy);
+        row.insert(tag.marker);
+      } else {
+        tag.marker = tableau_.newSymbol(Symbol::Kind::Error);
+        tag.other = tableau_.newSymbol(Symbol::Kind::Error);
+        row.insert(tag.marker, -1.0);
+        row.insert(tag.other, 1.0);
+        objective.insert(tag.marker, constraint.priority(), 1.0);
+        objective.insert(tag.other, constraint.priority(), 1.0);
+      }
+      break;
+  }
+
+  // Subjects are chosen for a nonnegative constant.
+  if (row.constant() < 0.0) row.reverseSign();
+  return row;
+}
+
+// The symbol the new row is solved for: an external variable if there is one,
+// else its own slack or error symbol when that comes out nonnegative.
+Symbol SolverImpl::chooseSubject(const Row& row, const Tag& tag) {
+  for (const auto& [symbol, coefficient] : row.cells()) {
+    if (symbol.isExternal()) return symbol;
+  }
+  for (Symbol own : {tag.marker, tag.other}) {
+    if (own.valid() && own.isPivotable() && row.coefficientFor(own) < 0.0) return own;
+  }
+  return Symbol();
+}
+
+void SolverImpl::removeErrorEffects(Symbol error, double priority) {
+  Objective& objective = tableau_.objective();
+  if (const Row* row = tableau_.rowFor(error)) {
+    objective.insert(*row, priority, -1.0);
+  } else {
+    objective.insert(error, priority, -1.0);
+  }
+}
+
+void SolverImpl::releaseVariables(const Constraint& constraint) {
+  for (const Term& term : constraint.expression().terms) {
+    if (nearZero(term.coefficient)) continue;
+    auto it = variables_.find(term.variable);
+    if (it != variables_.end() && --it->second.constraints == 0) variables_.erase(it);
+  }
+}
+
+}  // namespace layout
