@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <ostream>
 
 namespace foundation {
 
@@ -47,5 +48,16 @@ struct Rect {
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// Readable values in test failures and messages.
+inline std::ostream& operator<<(std::ostream& out, const Point& p) {
+  return out << "(" << p.x << ", " << p.y << ")";
+}
+inline std::ostream& operator<<(std::ostream& out, const Size& s) {
+  return out << "(" << s.width << " x " << s.height << ")";
+}
+inline std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << "(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
 
 }  // namespace foundation

@@ -1,0 +1,150 @@
+#include "platform/appkit/View.h"
+
+#include <algorithm>
+
+#include "platform/appkit/LayoutConstraint.h"
+#include "platform/appkit/LayoutEngine.h"
+
+namespace appkit {
+
+View::View() = default;
+View::~View() = default;
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+  if (!view || view.get() == this) return;
+  view->removeFromSuperview();
+  // The view's tree joins this one, so both solvers are out of date.
+  view->layoutEngine_.reset();
+  discardLayoutEngine();
+  subviews_.push_back(view);
+  view->superview_ = weak_from_this();
+  setNeedsLayout(true);
+  setNeedsDisplay(true);
+}
+
+void View::removeFromSuperview() {
+  auto parent = superview_.lock();
+  if (!parent) return;
+  // As in AppKit, constraints that refer to the leaving views go with them.
+  parent->discardLayoutEngine();
+  parent->dropConstraintsReferringTo(*this);
+  auto& siblings = parent->subviews_;
+  siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                [this](const std::shared_ptr<View>& v) { return v.get() == this; }),
+                 siblings.end());
+  superview_.reset();
+  parent->setNeedsLayout(true);
+  parent->setNeedsDisplay(true);
+}
+
+bool View::isDescendantOf(const View& other) const {
+  for (const View* v = this; v; v = v->superview_.lock().get()) {
+    if (v == &other) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<View> View::ancestorSharedWithView(const View& other) const {
+  for (auto v = std::const_pointer_cast<View>(shared_from_this()); v; v = v->superview()) {
+    if (other.isDescendantOf(*v)) return v;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Window> View::window() const {
+  const View* v = this;
+  while (auto parent = v->superview_.lock()) v = parent.get();
+  return v->window_.lock();
+}
+
+void View::setFrame(const Rect& frame) {
+  if (frame == frame_) return;
+  const bool resized = frame.size != frame_.size;
+  const bool moved = frame.origin != frame_.origin;
+  frame_ = frame;
+  // A view that keeps its frame tells the solver; the root's origin is not in it.
+  if (translatesAutoresizing_ && (resized || (moved && superview_.lock()))) {
+    frameDidChangeForLayout();
+  }
+  if (resized) {
+    frameDidChange();
+    setNeedsDisplay(true);
+  }
+  if (auto parent = superview_.lock()) parent->setNeedsDisplay(true);
+}
+
+void View::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (auto parent = superview_.lock()) parent->setNeedsDisplay(true);
+}
+
+bool View::isHiddenOrHasHiddenAncestor() const {
+  for (const View* v = this; v; v = v->superview_.lock().get()) {
+    if (v->hidden_) return true;
+  }
+  return false;
+}
+
+namespace {
+// The chain from the root of the tree down to `view`.
+std::vector<const View*> chainFromRoot(const View* view) {
+  std::vector<const View*> chain;
+  for (const View* v = view; v; v = v->superview().get()) chain.push_back(v);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// A point in the root's frame space (y down, origin at the root's top-left)
+// moved into `view`'s own drawing coordinates, and back.
+Point rootToLocal(Point p, const View* view) {
+  const auto chain = chainFromRoot(view);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    p.x -= chain[i]->frame().x();
+    p.y -= chain[i]->frame().y();
+  }
+  if (!view->isFlipped()) p.y = view->frame().height() - p.y;
+  return p;
+}
+
+Point localToRoot(Point p, const View* view) {
+  if (!view->isFlipped()) p.y = view->frame().height() - p.y;
+  const auto chain = chainFromRoot(view);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    p.x += chain[i]->frame().x();
+    p.y += chain[i]->frame().y();
+  }
+  return p;
+}
+}  // namespace
+
+Point View::convertPointFromView(Point point, const View* view) const {
+  const Point inRoot = view ? localToRoot(point, view) : point;
+  return rootToLocal(inRoot, this);
+}
+
+Point View::convertPointToView(Point point, const View* view) const {
+  const Point inRoot = localToRoot(point, this);
+  return view ? rootToLocal(inRoot, view) : inRoot;
+}
+
+std::shared_ptr<View> View::hitTest(Point pointInSuperview) {
+  if (hidden_ || !frame_.containsPoint(pointInSuperview)) return nullptr;
+  const Point inSelf{pointInSuperview.x - frame_.x(), pointInSuperview.y - frame_.y()};
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    if (auto hit = (*it)->hitTest(inSelf)) return hit;
+  }
+  return shared_from_this();
+}
+
+void View::drawRect(const Rect&) {}
+
+void View::setNeedsDisplay(bool needsDisplay) {
+  needsDisplay_ = needsDisplay;
+}
+
+void View::mouseDown(const Event&) {}
+void View::mouseDragged(const Event&) {}
+void View::mouseUp(const Event&) {}
+
+}  // namespace appkit

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/Event.h"
+#include "platform/foundation/Geometry.h"
+
+namespace appkit {
+
+class LayoutConstraint;
+class LayoutEngine;
+class Window;
+
+using foundation::Point;
+using foundation::Rect;
+using foundation::Size;
+
+enum class LayoutConstraintOrientation { Horizontal = 0, Vertical = 1 };
+
+// Content that has no natural size along an axis reports this value there.
+inline constexpr double kViewNoIntrinsicMetric = -1.0;
+
+inline constexpr float kLayoutPriorityRequired = 1000.0f;
+inline constexpr float kLayoutPriorityDefaultHigh = 750.0f;
+inline constexpr float kLayoutPriorityDefaultLow = 250.0f;
+
+// A rectangle of the view tree. Frames are in the superview's coordinates with
+// y growing downwards (the layout engine's space). Each view draws in its own
+// coordinate system, which is unflipped (origin bottom-left, y up) unless the
+// view says it is flipped.
+class View : public std::enable_shared_from_this<View> {
+ public:
+  View();
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // --- the view tree ---
+  // Makes `view` the last (front-most) subview, taking it out of its former
+  // superview first.
+  void addSubview(const std::shared_ptr<View>& view);
+  void removeFromSuperview();
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  bool isDescendantOf(const View& other) const;  // true for the view itself
+  // The nearest view that is `this` or `other` or an ancestor of both; null
+  // when the two are in different trees.
+  std::shared_ptr<View> ancestorSharedWithView(const View& other) const;
+  // The window that shows the root of this view's tree, or null.
+  std::shared_ptr<Window> window() const;
+
+  // --- geometry ---
+  Rect frame() const { return frame_; }
+  void setFrame(const Rect& frame);
+  Rect bounds() const { return Rect(0, 0, frame_.width(), frame_.height()); }
+  bool isHidden() const { return hidden_; }
+  // A hidden view keeps its place and its constraints; it is not drawn and
+  // takes no clicks.
+  void setHidden(bool hidden);
+  bool isHiddenOrHasHiddenAncestor() const;
+  virtual bool isFlipped() const { return false; }
+  // `point` in the coordinates of `view` (its own, as it draws), or, when
+  // `view` is null, in the window's content coordinates (y down); the result
+  // is in the receiver's own coordinates.
+  Point convertPointFromView(Point point, const View* view) const;
+  Point convertPointToView(Point point, const View* view) const;
+  // The deepest visible view under a point given in the superview's frame
+  // coordinates (y down), or null.
+  std::shared_ptr<View> hitTest(Point pointInSuperview);
+
+  // --- layout (see ViewLayout.cpp) ---
+  bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
+  void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+  virtual Size intrinsicContentSize() const;
+  void invalidateIntrinsicContentSize();
+  float contentHuggingPriorityForOrientation(LayoutConstraintOrientation orientation) const;
+  void setContentHuggingPriority(float priority, LayoutConstraintOrientation orientation);
+  float contentCompressionResistancePriorityForOrientation(
+      LayoutConstraintOrientation orientation) const;
+  void setContentCompressionResistancePriority(float priority,
+                                               LayoutConstraintOrientation orientation);
+  void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+  void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+  void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+  const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+  bool needsLayout() const { return needsLayout_; }
+  void setNeedsLayout(bool needsLayout);
+  // Solves pending layout and assigns every frame below the receiver.
+  void layoutSubtreeIfNeeded();
+  // The smallest size the content allows: the receiver's own frame does not
+  // count, only its constraints, its subviews' and their intrinsic sizes.
+  Size fittingSize();
+
+  // --- debugging ---
+  // Names the view in layout messages (conflicts, constraint descriptions).
+  const std::string& identifier() const { return identifier_; }
+  void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+
+  // --- drawing ---
+  // Draws the view's content into the current graphics context, in the view's
+  // own coordinates.
+  virtual void drawRect(const Rect& dirtyRect);
+  virtual bool allowsVibrancy() const { return false; }
+  bool needsDisplay() const { return needsDisplay_; }
+  void setNeedsDisplay(bool needsDisplay);
+  // Whether subviews are cut off at this view's bounds when drawn.
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+
+  // --- mouse ---
+  virtual void mouseDown(const Event& event);
+  virtual void mouseDragged(const Event& event);
+  virtual void mouseUp(const Event& event);
+
+ protected:
+  // Called after the frame's size changed, before subviews are laid out.
+  virtual void frameDidChange() {}
+
+ private:
+  friend class Window;
+  friend class LayoutConstraint;
+  friend class LayoutEngine;
+
+  // The topmost ancestor; the layout engine of a tree lives there.
+  View& layoutRoot();
+  LayoutEngine* builtLayoutEngine();
+  // The tree changed shape: its engine is built anew at the next layout.
+  void discardLayoutEngine();
+  // Something the solver reads changed: the tree needs layout.
+  void layoutInputChanged();
+  void frameDidChangeForLayout();
+  // Takes out of this view and its ancestors every constraint that refers to
+  // a view of the subtree `removed`.
+  void dropConstraintsReferringTo(const View& removed);
+
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::weak_ptr<View> superview_;
+  std::weak_ptr<Window> window_;  // set on the root of a window's tree only
+  Rect frame_;
+  bool hidden_ = false;
+  bool needsDisplay_ = true;
+  bool clipsToBounds_ = false;
+
+  // Layout state; ViewLayout.cpp owns its meaning.
+  bool translatesAutoresizing_ = true;
+  bool needsLayout_ = true;
+  float huggingPriority_[2] = {kLayoutPriorityDefaultLow, kLayoutPriorityDefaultLow};
+  float compressionResistancePriority_[2] = {kLayoutPriorityDefaultHigh,
+                                             kLayoutPriorityDefaultHigh};
+  std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+  std::string identifier_;
+  bool contentConflictReported_ = false;
+  // Declared last so that it goes first, while the constraints it points to
+  // are still alive.
+  std::unique_ptr<LayoutEngine> layoutEngine_;
+};
+
+}  // namespace appkit
