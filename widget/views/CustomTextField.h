@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/appkit/TextField.h"
+
+// A text field that draws its text without font smoothing. No code of the
+// widget makes one; an interface file may name it (see ViewClasses.h).
+class CustomTextField : public appkit::TextField {
+ public:
+  void drawRect(const appkit::Rect& dirtyRect) override;
+};

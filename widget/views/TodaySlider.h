@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/appkit/Slider.h"
+
+// The seek slider: drawn without blending into the vibrant background, with
+// a TodaySliderCell as its cell.
+class TodaySlider : public appkit::Slider {
+ public:
+  bool allowsVibrancy() const override { return false; }
+  CellFactory cellClass() const override;
+};

@@ -1,0 +1,38 @@
+#include "widget/views/TodaySliderCell.h"
+
+#include <variant>
+
+#include "platform/appkit/Appearance.h"
+#include "platform/appkit/Color.h"
+#include "platform/appkit/Gradient.h"
+#include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/Window.h"
+#include "widget/views/SliderBar.h"
+
+namespace {
+struct DrawStep {
+  void operator()(const SliderBarFill& fill) const {
+    appkit::Color::colorWithDeviceRed(fill.red, fill.green, fill.blue, 1.0f).setFill();
+    appkit::rectFill(fill.rect);
+  }
+  void operator()(const SliderBarGradient& gradient) const {
+    std::vector<appkit::Color> colors;
+    for (float white : gradient.whites) {
+      colors.push_back(appkit::Color::colorWithDeviceWhite(white, 1.0f));
+    }
+    appkit::Gradient(std::move(colors)).drawInRect(gradient.rect, gradient.angle);
+  }
+};
+}  // namespace
+
+void TodaySliderCell::drawBarInside(const appkit::Rect& rect, bool) {
+  // Not set back: the knob, drawn after the bar, comes out in Aqua too.
+  appkit::Appearance::setCurrentAppearance(
+      appkit::Appearance::appearanceNamed(appkit::kAppearanceNameAqua));
+  const auto view = controlView();
+  const auto window = view ? view->window() : nullptr;
+  const double scale = window ? window->backingScaleFactor() : 0.0;
+  for (const auto& step : sliderBarSteps(rect, knobRectFlipped(false), scale)) {
+    std::visit(DrawStep{}, step);
+  }
+}
