@@ -11,7 +11,9 @@ std::shared_ptr<Clock>& installedClock() {
 }
 }  // namespace
 
-Clock& Clock::current() { return *installedClock(); }
+Clock& Clock::current() {
+  return *installedClock();
+}
 
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
   installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
@@ -24,8 +26,7 @@ Date SystemClock::now() const {
 }
 
 double SystemClock::monotonicNow() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace foundation

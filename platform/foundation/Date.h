@@ -13,6 +13,9 @@ class Date {
   constexpr Date() = default;
   static constexpr Date fromNanosecondsSince1970(std::int64_t ns) { return Date(ns); }
   static Date fromTimeIntervalSince1970(double seconds);
+  // Times beyond the range of 64-bit nanoseconds (past the year 2262) are held
+  // at the range's ends, so that such a time still compares as later.
+  static Date fromSecondsAndNanoseconds(std::int64_t seconds, std::int64_t nanoseconds);
 
   // The current time of the process clock.
   static Date date();

@@ -3,10 +3,14 @@
 namespace foundation {
 
 namespace {
-QString qtKey(const std::string& key) { return QString::fromStdString(key); }
+QString qtKey(const std::string& key) {
+  return QString::fromStdString(key);
+}
 }  // namespace
 
-bool Dictionary::containsKey(const std::string& key) const { return object_.contains(qtKey(key)); }
+bool Dictionary::containsKey(const std::string& key) const {
+  return object_.contains(qtKey(key));
+}
 
 std::optional<JSONValue> Dictionary::objectForKey(const std::string& key) const {
   const auto it = object_.constFind(qtKey(key));

@@ -7,11 +7,12 @@
 namespace foundation {
 
 EventLoopRunLoop::EventLoopRunLoop() = default;
-EventLoopRunLoop::~EventLoopRunLoop() = default;
+EventLoopRunLoop::~EventLoopRunLoop() {
+  for (auto& [timer, entry] : timers_) detach(*timer);
+}
 
 double EventLoopRunLoop::now() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void EventLoopRunLoop::scheduleTimer(const std::shared_ptr<Timer>& timer) {

@@ -17,8 +17,8 @@ FileManager& FileManager::defaultManager() {
 
 namespace {
 bool isSinglePathComponent(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 // The effective user never changes in this process; asking once saves a system
@@ -62,8 +62,7 @@ std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLe
   if (!url.isFileURL()) return std::nullopt;
   // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer
   // forever. Whatever is not a regular file is refused before it is read.
-  const FileDescriptor fd(
-      ::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const FileDescriptor fd(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -98,9 +97,7 @@ std::optional<Date> FileManager::modificationDateOfURL(const URL& url) const {
   if (!url.isFileURL()) return std::nullopt;
   struct stat info {};
   if (::stat(url.path().c_str(), &info) != 0) return std::nullopt;
-  return Date::fromNanosecondsSince1970(static_cast<std::int64_t>(info.st_mtim.tv_sec) *
-                                            1'000'000'000 +
-                                        info.st_mtim.tv_nsec);
+  return Date::fromSecondsAndNanoseconds(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
 }  // namespace foundation

@@ -16,6 +16,7 @@ namespace foundation {
 class ManualRunLoop final : public RunLoop {
  public:
   explicit ManualRunLoop(std::shared_ptr<ManualClock> clock);
+  ~ManualRunLoop() override;
 
   void advanceBy(double seconds);
   void runUntil(double monotonicTime);

@@ -19,7 +19,9 @@ RunLoop& RunLoop::main() {
   return *loop;
 }
 
-void RunLoop::setMain(std::shared_ptr<RunLoop> runLoop) { installedMain() = std::move(runLoop); }
+void RunLoop::setMain(std::shared_ptr<RunLoop> runLoop) {
+  installedMain() = std::move(runLoop);
+}
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
   if (!timer || !timer->isValid()) return;

@@ -29,6 +29,9 @@ class RunLoop {
   // After a timer fired: moves a repeating timer on to its next fire time.
   static void advanceFireTime(Timer& timer, double now);
   static void setFireTime(Timer& timer, double when) { timer.fireTime_ = when; }
+  // A loop that goes away first lets go of its timers, so that invalidating
+  // one later does not reach back into the loop.
+  static void detach(Timer& timer) { timer.runLoop_ = nullptr; }
 };
 
 }  // namespace foundation

@@ -4,23 +4,26 @@
 
 namespace foundation {
 
-Timer::Timer(double interval, std::shared_ptr<void> target, Action action, bool repeats)
+Timer::Timer(Key, double interval, std::shared_ptr<void> target, Action action, bool repeats)
     : interval_(interval > 0.0 ? interval : 0.0001),
       target_(std::move(target)),
       action_(std::move(action)),
       repeats_(repeats) {}
 
-std::shared_ptr<Timer> Timer::schedule(double interval, std::shared_ptr<void> target,
-                                       Action action, bool repeats) {
-  auto timer = std::make_shared<Timer>(interval, std::move(target), std::move(action), repeats);
+std::shared_ptr<Timer> Timer::schedule(double interval, std::shared_ptr<void> target, Action action,
+                                       bool repeats) {
+  auto timer =
+      std::make_shared<Timer>(Key(), interval, std::move(target), std::move(action), repeats);
   RunLoop::main().addTimer(timer);
   return timer;
 }
 
 void Timer::fire() {
   if (!valid_) return;
-  // Keep the timer alive through the call even if the action invalidates it.
+  // Keep the timer and its target alive through the call even if the action
+  // invalidates the timer, which releases the target.
   const auto self = shared_from_this();
+  const auto target = target_;
   const Action action = action_;
   action(*this);
   if (!repeats_) invalidate();

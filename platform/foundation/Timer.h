@@ -21,8 +21,9 @@ class Timer : public std::enable_shared_from_this<Timer> {
                                                                void (Target::*action)(Timer*),
                                                                bool repeats) {
     Target* raw = target.get();
-    return schedule(interval, std::move(target),
-                    [raw, action](Timer& timer) { (raw->*action)(&timer); }, repeats);
+    return schedule(
+        interval, std::move(target), [raw, action](Timer& timer) { (raw->*action)(&timer); },
+        repeats);
   }
 
   // The same with the target kept as an opaque owner and the call as a function.
@@ -39,7 +40,13 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // Stops the timer for good and releases its target.
   void invalidate();
 
-  Timer(double interval, std::shared_ptr<void> target, Action action, bool repeats);
+  // Made only through schedule(): a timer must be owned by a shared_ptr.
+  struct Key {
+   private:
+    friend class Timer;
+    Key() = default;
+  };
+  Timer(Key, double interval, std::shared_ptr<void> target, Action action, bool repeats);
 
  private:
   friend class RunLoop;

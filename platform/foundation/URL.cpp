@@ -22,7 +22,9 @@ URL URL::fileURLWithPath(const std::string& path) {
 
 std::string URL::absoluteString() const {
   if (!isFile_) return text_;
-  return QUrl::fromLocalFile(QString::fromStdString(path_)).toString(QUrl::FullyEncoded).toStdString();
+  return QUrl::fromLocalFile(QString::fromStdString(path_))
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
 }
 
 std::string URL::scheme() const {

@@ -127,3 +127,59 @@ TEST(EventLoopRunLoop, FiresRepeatingAndOneShotTimersFromQtsLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLoopLifetime, ATimerOutlivingItsLoopCanStillBeInvalidated) {
+  auto clock = std::make_shared<ManualClock>();
+  auto loop = std::make_shared<ManualRunLoop>(clock);
+  RunLoop::setMain(loop);
+  std::vector<std::string> log;
+  auto target = std::make_shared<Recorder>(Recorder{&log, "t"});
+  auto timer = Timer::scheduledTimerWithTimeInterval(0.5, target, &Recorder::tick, true);
+  RunLoop::setMain(nullptr);
+  loop.reset();  // the loop is gone; the timer is not
+  EXPECT_TRUE(timer->isValid());
+  timer->invalidate();
+  EXPECT_FALSE(timer->isValid());
+}
+
+// The target stays alive through its own call even when that call
+// invalidates the timer that held the last reference to it.
+bool selfStoppingDestroyed = false;
+bool selfStoppingAliveAfterInvalidate = false;
+struct SelfStopping {
+  ~SelfStopping() { selfStoppingDestroyed = true; }
+  void tick(Timer* timer) {
+    timer->invalidate();
+    selfStoppingAliveAfterInvalidate = !selfStoppingDestroyed;
+  }
+};
+
+TEST_F(ManualRunLoopTest, AnActionMayInvalidateItsTimerAndReleaseItsOwnTarget) {
+  auto target = std::make_shared<SelfStopping>();
+  Timer::scheduledTimerWithTimeInterval(0.5, std::move(target), &SelfStopping::tick, true);
+  loop->advanceBy(0.5);
+  EXPECT_TRUE(selfStoppingAliveAfterInvalidate);
+  EXPECT_TRUE(selfStoppingDestroyed);
+  EXPECT_EQ(loop->scheduledTimerCount(), 0u);
+}
+
+TEST(DateRange, TimesPastTheNanosecondRangeStillCompareAsLater) {
+  using foundation::Date;
+  const Date now = Date::fromSecondsAndNanoseconds(1'700'000'000, 0);
+  // tmpfs accepts times up to the year 2446; 64-bit nanoseconds end in 2262.
+  const Date far = Date::fromSecondsAndNanoseconds(15'000'000'000, 999'999'999);
+  const Date farther = Date::fromSecondsAndNanoseconds(16'000'000'000, 0);
+  EXPECT_EQ(far.compare(now), foundation::ComparisonResult::Descending);
+  EXPECT_EQ(farther.compare(far), foundation::ComparisonResult::Same);
+  EXPECT_GT(far.timeIntervalSinceDate(Date::fromSecondsAndNanoseconds(-15'000'000'000, 0)), 0.0);
+  EXPECT_EQ(Date::fromSecondsAndNanoseconds(-15'000'000'000, 0).compare(now),
+            foundation::ComparisonResult::Ascending);
+  EXPECT_EQ(far.dateByAddingTimeInterval(1e12).compare(now),
+            foundation::ComparisonResult::Descending);
+  EXPECT_EQ(Date::fromTimeIntervalSince1970(1e30).compare(now),
+            foundation::ComparisonResult::Descending);
+}
+
+}  // namespace
