@@ -16,14 +16,21 @@ std::shared_ptr<Cell> Control::cell() const {
   if (!cell_) {
     cell_ = cellClass()();
     if (!cell_) throw std::logic_error("Control::cell: the cell class made no cell");
-    cell_->setControlView(std::const_pointer_cast<View>(weak_from_this().lock()));
+  }
+  // A cell made while the control was being constructed could not know it yet:
+  // no shared_ptr owned the control then.
+  if (!cellKnowsControl_) {
+    if (auto self = std::const_pointer_cast<View>(weak_from_this().lock())) {
+      cell_->setControlView(self);
+      cellKnowsControl_ = true;
+    }
   }
   return cell_;
 }
 
 void Control::setCell(std::shared_ptr<Cell> cell) {
   cell_ = std::move(cell);
-  if (cell_) cell_->setControlView(weak_from_this());
+  cellKnowsControl_ = false;
   invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
 }

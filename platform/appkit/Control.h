@@ -76,6 +76,7 @@ class Control : public View {
   void checkTargetAndAction() const;
 
   mutable std::shared_ptr<Cell> cell_;
+  mutable bool cellKnowsControl_ = false;
   std::weak_ptr<void> target_;
   const std::type_info* targetType_ = nullptr;
   const std::type_info* actionType_ = nullptr;

@@ -59,3 +59,25 @@ TEST(ControlTest, ValueIsKeptBySingleAndDoublePrecisionAccessors) {
   EXPECT_TRUE(control->isContinuous());
   EXPECT_EQ(control->cell()->controlView(), control);
 }
+
+namespace {
+
+// A control that sets itself up in its constructor, before any shared_ptr
+// owns it: its cell must still learn which control it belongs to.
+class SelfStylingControl : public Control {
+ public:
+  SelfStylingControl() { setControlSize(appkit::ControlSize::Mini); }
+};
+
+TEST(ControlTest, ACellMadeDuringConstructionStillKnowsItsControl) {
+  auto control = std::make_shared<SelfStylingControl>();
+  EXPECT_EQ(control->cell()->controlView(), control);
+  EXPECT_EQ(control->controlSize(), appkit::ControlSize::Mini);
+
+  auto replacement = std::make_shared<appkit::Cell>();
+  control->setCell(replacement);
+  EXPECT_EQ(control->cell(), replacement);
+  EXPECT_EQ(replacement->controlView(), control);
+}
+
+}  // namespace
