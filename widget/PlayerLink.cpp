@@ -10,7 +10,9 @@ using foundation::Data;
 using foundation::FileManager;
 using foundation::URL;
 
-const char* appGroupIdentifier() { return VESK_APP_GROUP; }
+const char* appGroupIdentifier() {
+  return VESK_APP_GROUP;
+}
 
 std::optional<URL> sharedContainerURL() {
   return FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
@@ -21,8 +23,8 @@ std::optional<Data> playbackStateData(bool last) {
   const std::string name = std::string("playbackstate") + (last ? "-last" : "") + ".dat";
   const auto container = sharedContainerURL();
   if (!container) return std::nullopt;
-  return FileManager::defaultManager().contentsOfURL(
-      container->URLByAppendingPathComponent(name), kMaxStateFileLength);
+  return FileManager::defaultManager().contentsOfURL(container->URLByAppendingPathComponent(name),
+                                                     kMaxStateFileLength);
 }
 
 std::optional<PlaybackValues> decodePlaybackState(const std::optional<Data>& data) {

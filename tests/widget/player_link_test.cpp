@@ -22,14 +22,23 @@ class PlayerLinkTest : public testing::Test {
     runtime = mkdtemp(pattern);
     container = runtime / "group-containers" / appGroupIdentifier();
     fs::create_directories(container);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(runtime); }
+  void TearDown() override {
+    if (savedRuntime) {
+      setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    fs::remove_all(runtime);
+  }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(container / name, std::ios::binary) << bytes;
   }
   fs::path runtime;
   fs::path container;
+  std::optional<std::string> savedRuntime;
 };
 
 TEST_F(PlayerLinkTest, EachReadNamesItsFileInTheContainersRoot) {

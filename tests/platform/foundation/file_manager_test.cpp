@@ -85,7 +85,8 @@ TEST_F(FileManagerTest, ReadsRegularFilesWholeAndNothingElse) {
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "device");
 
-  EXPECT_EQ(files.contentsOfURL(URL::fileURLWithPath((dir / "state").string()), 100)->view(), "{\"a\":1}");
+  EXPECT_EQ(files.contentsOfURL(URL::fileURLWithPath((dir / "state").string()), 100)->view(),
+            "{\"a\":1}");
   EXPECT_EQ(files.contentsOfURL(URL::fileURLWithPath((dir / "empty").string()), 100)->length(), 0u);
   // A pipe would block an open for reading forever; a device never ends.
   for (const char* name : {"folder", "pipe", "device", "missing"}) {
@@ -99,6 +100,18 @@ TEST_F(FileManagerTest, RefusesFilesLongerThanTheLimit) {
   write(dir / "over", std::string(65, 'x'));
   EXPECT_EQ(files.contentsOfURL(URL::fileURLWithPath((dir / "exact").string()), 64)->length(), 64u);
   EXPECT_FALSE(files.contentsOfURL(URL::fileURLWithPath((dir / "over").string()), 64));
+}
+
+// Files whose size the kernel does not know ahead (st_size 0) are read to
+// their end all the same, and still bounded.
+TEST_F(FileManagerTest, ReadsFilesThatReportNoSizeUpToTheLimit) {
+  const auto& files = FileManager::defaultManager();
+  const URL status = URL::fileURLWithPath("/proc/self/status");
+  const auto whole = files.contentsOfURL(status, 1 << 20);
+  ASSERT_TRUE(whole);
+  EXPECT_GT(whole->length(), 100u);
+  EXPECT_EQ(whole->view().substr(0, 5), "Name:");
+  EXPECT_FALSE(files.contentsOfURL(status, 16));
 }
 
 TEST_F(FileManagerTest, ModificationTimeKeepsNanoseconds) {

@@ -19,11 +19,20 @@ TEST(JSONSerialization, AcceptsOnlyAnObjectOrAnArrayAtTheTop) {
     const char* text;
     bool decodes;
   } cases[] = {
-      {"{}", true},          {"[]", true},         {" {\"a\": 1} \n", true},
-      {"", false},           {"   ", false},       {"{\"title\": \"x\"", false},
-      {"\"text\"", false},   {"3", false},         {"true", false},
-      {"null", false},       {"{} {}", false},     {"{'a': 1}", false},
-      {"{\"a\": 1,}", false}, {"\xff\xfe{}", false},
+      {"{}", true},
+      {"[]", true},
+      {" {\"a\": 1} \n", true},
+      {"", false},
+      {"   ", false},
+      {"{\"title\": \"x\"", false},
+      {"\"text\"", false},
+      {"3", false},
+      {"true", false},
+      {"null", false},
+      {"{} {}", false},
+      {"{'a': 1}", false},
+      {"{\"a\": 1,}", false},
+      {"\xff\xfe{}", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.text).has_value(), c.decodes) << "input: " << c.text;
@@ -58,10 +67,8 @@ TEST(Dictionary, TypedReadsGiveNoneZeroOrFalseForAbsentOrOtherTypes) {
 TEST(Dictionary, FilteredCopyKeepsWhatTheTestAcceptsAndLeavesTheOriginal) {
   const auto decoded = decode(R"({"ratio": 0.5, "elapsed": "1:00", "title": "T"})");
   const Dictionary& values = std::get<Dictionary>(*decoded);
-  const Dictionary kept =
-      values.filteredCopy([](const std::string& key, const foundation::JSONValue&) {
-        return key != "ratio";
-      });
+  const Dictionary kept = values.filteredCopy(
+      [](const std::string& key, const foundation::JSONValue&) { return key != "ratio"; });
   EXPECT_EQ(kept.count(), 2u);
   EXPECT_FALSE(kept.containsKey("ratio"));
   EXPECT_EQ(kept.stringForKey("title"), "T");

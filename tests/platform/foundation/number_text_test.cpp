@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "platform/foundation/NumberText.h"
+#include "tests/support/CommaLocale.h"
 
 namespace {
 
@@ -31,27 +28,14 @@ TEST(FixedNotation, WritesSixRoundedDecimals) {
   for (const auto& c : cases) EXPECT_EQ(foundation::fixedNotation(c.value), c.text) << c.text;
 }
 
-// A locale whose decimal separator is a comma, built into a temporary folder
-// so the test needs no system-wide locale.
 TEST(FixedNotationLocale, KeepsTheFullStopUnderACommaLocale) {
-  const auto dir = std::filesystem::temp_directory_path() / "vesk-locale-test";
-  std::filesystem::create_directories(dir);
-  const std::string target = (dir / "de_DE.UTF-8").string();
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-  if (!std::filesystem::exists(target)) {
-    ASSERT_EQ(std::system(command.c_str()), 0)
-        << "localedef could not build de_DE.UTF-8 (run scripts/setup for the locales package)";
-  }
-  setenv("LOCPATH", dir.c_str(), 1);
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-
+  const test_support::RestoreLocale restore;
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale())
+      << "no de_DE locale and localedef failed (run scripts/setup for the locales package)";
   char printed[32];
   std::snprintf(printed, sizeof printed, "%f", 0.5);
-  EXPECT_STREQ(printed, "0,500000") << "the locale must really use a comma";
+  ASSERT_STREQ(printed, "0,500000") << "the locale must really use a comma";
   EXPECT_EQ(foundation::fixedNotation(0.1234567f), "0.123457");
-
-  std::setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ bool isHighResolution(const std::vector<SliderBarStep>& steps) {
 
 TEST(SliderBarTest, WorkedExampleAtStandardResolution) {
   const auto steps = sliderBarSteps(Rect(10, 3, 100, 4), knobCentredAt(60, 9.5), 1.0);
-  const float darkPlayed = 118 / 255.0f, lightPlayed = 167 / 255.0f;
-  const float darkUnplayed = 72 / 255.0f, lightUnplayed = 93 / 255.0f;
+  // 118, 167, 72 and 93 over 255 in single precision.
+  const float darkPlayed = 0.4627451f, lightPlayed = 0.654902f;
+  const float darkUnplayed = 0.28235295f, lightUnplayed = 0.3647059f;
   EXPECT_EQ(steps,
             (std::vector<SliderBarStep>{
                 SliderBarFill{Rect(10, 8, 50, 1), darkPlayed, darkPlayed, darkPlayed},
@@ -36,24 +37,20 @@ TEST(SliderBarTest, WorkedExampleAtStandardResolution) {
                 SliderBarFill{Rect(60, 8, 50, 1), darkUnplayed, darkUnplayed, darkUnplayed},
                 SliderBarFill{Rect(60, 9, 50, 1), lightUnplayed, lightUnplayed, lightUnplayed},
             }));
-  // The single-precision values the colours are given as.
-  EXPECT_FLOAT_EQ(darkPlayed, 0.4627451f);
-  EXPECT_FLOAT_EQ(lightPlayed, 0.654902f);
-  EXPECT_FLOAT_EQ(darkUnplayed, 0.28235295f);
-  EXPECT_FLOAT_EQ(lightUnplayed, 0.3647059f);
 }
 
 TEST(SliderBarTest, WorkedExampleAtHighResolution) {
   const auto steps = sliderBarSteps(Rect(10, 3, 100, 4), knobCentredAt(60, 9.5), 2.0);
-  const auto w = [](int n) { return n / 255.0f; };
-  EXPECT_EQ(
-      steps,
-      (std::vector<SliderBarStep>{
-          SliderBarGradient{Rect(10, 8, 50, 2.5), {w(121), w(182), w(176), w(182), w(121)}, 270.0},
-          SliderBarGradient{Rect(60, 8, 50, 2.5), {w(73), w(100), w(97), w(99), w(76)}, 270.0},
-      }));
-  EXPECT_FLOAT_EQ(w(182), 0.7137255f);
-  EXPECT_FLOAT_EQ(w(76), 0.29803923f);
+  // 121, 182, 176, 182, 121 and 73, 100, 97, 99, 76 over 255 in single precision.
+  EXPECT_EQ(steps,
+            (std::vector<SliderBarStep>{
+                SliderBarGradient{Rect(10, 8, 50, 2.5),
+                                  {0.4745098f, 0.7137255f, 0.6901961f, 0.7137255f, 0.4745098f},
+                                  270.0},
+                SliderBarGradient{Rect(60, 8, 50, 2.5),
+                                  {0.28627452f, 0.39215687f, 0.38039216f, 0.3882353f, 0.29803923f},
+                                  270.0},
+            }));
 }
 
 TEST(SliderBarTest, HighResolutionOnlyAboveOnePointOneInSinglePrecision) {

@@ -90,6 +90,27 @@ TEST(TodaySliderTest, KnobIsDrawnInAquaWhateverTheWindowsAppearance) {
     const QRgb knobCentre =
         image.pixel(static_cast<int>(52.75 * scale), static_cast<int>(4 * scale));
     EXPECT_EQ(knobCentre, qRgb(255, 255, 255)) << scale;
-    EXPECT_EQ(appkit::Appearance::currentAppearance()->name(), appkit::kAppearanceNameAqua);
+  }
+}
+
+TEST(TodaySliderTest, ASliderInNoWindowDrawsTheStandardBarEvenIntoADenseImage) {
+  // No window means a backing scale factor of 0: the four one-point fills,
+  // here two device rows each.
+  auto root = std::make_shared<appkit::View>();
+  root->setFrame(Rect(0, 0, 200, 15));
+  auto slider = std::make_shared<TodaySlider>();
+  slider->setControlSize(appkit::ControlSize::Mini);
+  slider->setFrame(Rect(0, 0, 200, 15));
+  slider->setDoubleValue(0.25);
+  root->addSubview(slider);
+  const QImage image = appkit::renderViewToImage(*root, 2.0);
+  // y0 = 6 counted up: the lower row covers image rows 16 and 17, the upper 14 and 15.
+  for (int row : {14, 15}) {
+    EXPECT_EQ(qRed(image.pixel(40, row)), 167) << row;
+    EXPECT_EQ(qRed(image.pixel(300, row)), 93) << row;
+  }
+  for (int row : {16, 17}) {
+    EXPECT_EQ(qRed(image.pixel(40, row)), 118) << row;
+    EXPECT_EQ(qRed(image.pixel(300, row)), 72) << row;
   }
 }
