@@ -1,10 +1,10 @@
 #include "platform/appkit/LayoutConstraint.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 #include "platform/appkit/LayoutEngine.h"
+#include "platform/appkit/LayoutText.h"
 #include "platform/appkit/View.h"
 
 namespace appkit {
@@ -64,19 +64,6 @@ const char* attributeName(LayoutAttribute attribute) {
   return "notAnAttribute";
 }
 
-// Shortest form that reads back to the same value, in any locale.
-std::string number(double value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string("?");
-}
-
-void checkPriority(float priority) {
-  if (!(priority >= 1.0f && priority <= kLayoutPriorityRequired)) {
-    throw std::logic_error("layout priority " + number(priority) + " is outside 1...1000");
-  }
-}
-
 // Each install gets the next number, so an engine built later adds the
 // constraints in the order they were installed, as an engine that was there
 // all along did; the same constraint then gives way in a conflict.
@@ -131,13 +118,13 @@ void LayoutConstraint::setConstant(double constant) {
 }
 
 void LayoutConstraint::setPriority(float priority) {
-  checkPriority(priority);
+  checkLayoutPriority(priority, [this] { return "priority of the constraint " + description(); });
   if (priority == priority_) return;
   auto view = holder();
   if (view && (priority >= kLayoutPriorityRequired) != (priority_ >= kLayoutPriorityRequired)) {
     throw std::logic_error(
         "cannot change the priority of the installed constraint " + description() + " from " +
-        number(priority_) + " to " + number(priority) + " (installed on " +
+        layoutNumberText(priority_) + " to " + layoutNumberText(priority) + " (installed on " +
         describeView(view.get()) +
         "): a constraint cannot change between required and optional once installed");
   }
@@ -177,13 +164,13 @@ std::string LayoutConstraint::description() const {
   const bool hasSecond = second || secondAttribute_ != LayoutAttribute::NotAnAttribute;
   if (hasSecond) {
     text += describeView(second.get()) + "." + attributeName(secondAttribute_);
-    if (multiplier_ != 1.0) text += " * " + number(multiplier_);
-    if (constant_ > 0) text += " + " + number(constant_);
-    if (constant_ < 0) text += " - " + number(-constant_);
+    if (multiplier_ != 1.0) text += " * " + layoutNumberText(multiplier_);
+    if (constant_ > 0) text += " + " + layoutNumberText(constant_);
+    if (constant_ < 0) text += " - " + layoutNumberText(-constant_);
   } else {
-    text += number(constant_);
+    text += layoutNumberText(constant_);
   }
-  if (priority_ < kLayoutPriorityRequired) text += " @" + number(priority_);
+  if (priority_ < kLayoutPriorityRequired) text += " @" + layoutNumberText(priority_);
   return text;
 }
 

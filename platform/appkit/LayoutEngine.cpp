@@ -1,14 +1,10 @@
 #include "platform/appkit/LayoutEngine.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <typeinfo>
 #include <utility>
+
+#include "platform/appkit/LayoutText.h"
 
 namespace appkit {
 namespace {
@@ -16,12 +12,6 @@ namespace {
 // Low enough that any constraint of the content outweighs it (AppKit's
 // "fitting size compression" level).
 constexpr double kFittingPriority = 50.0;
-
-std::string number(double value) {
-  char buffer[32];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string("?");
-}
 
 layout::Relation solverRelation(LayoutRelation relation) {
   switch (relation) {
@@ -40,19 +30,6 @@ void addUnique(std::vector<const View*>& views, const View* view) {
 }
 
 }  // namespace
-
-std::string describeView(const View* view) {
-  if (!view) return "(none)";
-  if (!view->identifier().empty()) return view->identifier();
-  const char* mangled = typeid(*view).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(view));
-  return name + "@" + address;
-}
 
 LayoutEngine::LayoutEngine(View& root, Purpose purpose) : purpose_(purpose) {
   addRecords(root, 0);
@@ -137,6 +114,7 @@ bool LayoutEngine::frameChanged(const View& view) {
     return false;
   }
   changed_ = true;
+  retryLeftOut();
   return true;
 }
 
@@ -179,19 +157,63 @@ void LayoutEngine::refreshContent(ViewRecord& record) {
       solver_.removeConstraint(*solved);
       solved.reset();
     }
-    if (!wanted) continue;
-    const layout::Variable& dimension = axis == 0 ? record.width : record.height;
-    layout::Constraint constraint(
-        layout::Expression(dimension) - metric,
-        compression ? layout::Relation::GreaterOrEqual : layout::Relation::LessOrEqual, priority);
-    const auto describeIt = [&] { return describeContent(record, slot, constraint); };
-    if (tryAdd(constraint, describeIt, &view.contentConflictReported_)) solved = constraint;
+    content.leftOut[slot] = false;
+    if (wanted) addContent(record, slot, metric, priority);
   }
   content.size = size;
   for (int axis = 0; axis < 2; ++axis) {
     content.hugging[axis] = view.huggingPriority_[axis];
     content.compression[axis] = view.compressionResistancePriority_[axis];
   }
+}
+
+void LayoutEngine::addContent(ViewRecord& record, int slot, double metric, float priority) {
+  const int axis = slot / 2;
+  const bool compression = slot % 2 == 1;
+  const layout::Variable& dimension = axis == 0 ? record.width : record.height;
+  layout::Constraint constraint(
+      layout::Expression(dimension) - metric,
+      compression ? layout::Relation::GreaterOrEqual : layout::Relation::LessOrEqual, priority);
+  const auto describeIt = [&] { return describeContent(record, slot, constraint); };
+  const bool added = tryAdd(constraint, describeIt, &record.view->contentConflictReported_);
+  if (added) record.content.solved[slot] = constraint;
+  record.content.leftOut[slot] = !added;
+}
+
+void LayoutEngine::place(Entry& entry, LayoutConstraint& constraint) {
+  auto solved = makeConstraint(constraint);
+  if (!solved) return;
+  const auto describeIt = [&] { return describe(constraint, *solved); };
+  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) entry.solved = std::move(solved);
+}
+
+// Only a required constraint can fail to go in, so only taking out or moving
+// a required one (or a kept frame, or content) can make room for it. The
+// order is that of a solver built afresh: content first, then constraints as
+// they were installed.
+void LayoutEngine::retryLeftOut() {
+  if (!mayHaveLeftOut_) return;
+  mayHaveLeftOut_ = false;
+  for (ViewRecord& record : records_) {
+    if (record.contentDirty) continue;  // refreshed, then tried again, at the next solve
+    const ContentConstraints& content = record.content;
+    for (int slot = 0; slot < 4; ++slot) {
+      if (!content.leftOut[slot]) continue;
+      const int axis = slot / 2;
+      const bool compression = slot % 2 == 1;
+      addContent(record, slot, axis == 0 ? content.size.width : content.size.height,
+                 compression ? content.compression[axis] : content.hugging[axis]);
+    }
+  }
+  std::vector<std::size_t> leftOut;
+  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
+    if (entries_[slot].owner && !entries_[slot].solved) leftOut.push_back(slot);
+  }
+  std::sort(leftOut.begin(), leftOut.end(), [this](std::size_t a, std::size_t b) {
+    return entries_[a].owner->installOrder_ < entries_[b].owner->installOrder_;
+  });
+  for (std::size_t slot : leftOut) place(entries_[slot], *entries_[slot].owner);
+  changed_ = true;
 }
 
 void LayoutEngine::install(LayoutConstraint& constraint) {
@@ -211,18 +233,22 @@ void LayoutEngine::install(LayoutConstraint& constraint) {
     constraint.engineSlot_ = slot;
   }
   const auto describeIt = [&] { return describe(constraint, *solved); };
-  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) entries_[slot].solved = *solved;
+  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) {
+    entries_[slot].solved = std::move(solved);
+  }
   changed_ = true;
 }
 
 void LayoutEngine::uninstall(LayoutConstraint& constraint) {
   if (constraint.engine_ != this) return;
   Entry& entry = entries_[constraint.engineSlot_];
+  const bool loosens = entry.solved && entry.solved->isRequired();
   if (entry.solved) solver_.removeConstraint(*entry.solved);
   entry = Entry();
   freeEntries_.push_back(constraint.engineSlot_);
   constraint.engine_ = nullptr;
   changed_ = true;
+  if (loosens) retryLeftOut();
 }
 
 void LayoutEngine::constantChanged(LayoutConstraint& constraint) {
@@ -230,20 +256,20 @@ void LayoutEngine::constantChanged(LayoutConstraint& constraint) {
   Entry& entry = entries_[constraint.engineSlot_];
   changed_ = true;
   if (entry.solved) {
+    const bool required = entry.solved->isRequired();
     try {
       solver_.setConstant(*entry.solved, -constraint.constant_);
-      return;
     } catch (const layout::UnsatisfiableConstraint&) {
+      // Taken out and tried afresh with its new constant, which reports it.
       solver_.removeConstraint(*entry.solved);
       entry.solved.reset();
+      place(entry, constraint);
     }
+    if (required) retryLeftOut();
+    return;
   }
-  // Left out, now or before: try it with its new constant, as an engine built
-  // afresh would.
-  auto solved = makeConstraint(constraint);
-  if (!solved) return;
-  const auto describeIt = [&] { return describe(constraint, *solved); };
-  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) entry.solved = *solved;
+  // Left out: try it with its new constant, as an engine built afresh would.
+  place(entry, constraint);
 }
 
 void LayoutEngine::priorityChanged(LayoutConstraint& constraint) {
@@ -254,15 +280,15 @@ void LayoutEngine::priorityChanged(LayoutConstraint& constraint) {
     entry.solved.reset();
   }
   changed_ = true;
-  auto solved = makeConstraint(constraint);
-  if (!solved) return;
-  const auto describeIt = [&] { return describe(constraint, *solved); };
-  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) entry.solved = *solved;
+  place(entry, constraint);
 }
 
 void LayoutEngine::solve() {
-  for (std::size_t index : dirtyContent_) refreshContent(records_[index]);
-  dirtyContent_.clear();
+  if (!dirtyContent_.empty()) {
+    for (std::size_t index : dirtyContent_) refreshContent(records_[index]);
+    dirtyContent_.clear();
+    retryLeftOut();  // content that shrank may make room
+  }
   if (!changed_) return;
   solver_.updateVariables();
   changed_ = false;
@@ -375,6 +401,7 @@ bool LayoutEngine::tryAdd(const layout::Constraint& constraint,
     solver_.addConstraint(constraint);
     return true;
   } catch (const layout::UnsatisfiableConstraint&) {
+    mayHaveLeftOut_ = true;
     if (!*reported) {
       *reported = true;
       report(description());
@@ -392,8 +419,9 @@ std::vector<LayoutEngine::Described> LayoutEngine::requiredConstraints() const {
       const Rect frame = record.view->frame_;
       const double values[] = {frame.x(), frame.y(), frame.width(), frame.height()};
       required.push_back({record.framePins[i],
-                          describeView(record.view) + " keeps its frame: " +
-                              kPinNames[firstName + i] + " == " + number(values[firstName + i]),
+                          describeView(record.view) +
+                              " keeps its frame: " + kPinNames[firstName + i] +
+                              " == " + layoutNumberText(values[firstName + i]),
                           {record.view}});
     }
     for (int slot = 0; slot < 4; ++slot) {
@@ -465,9 +493,9 @@ LayoutEngine::Described LayoutEngine::describeContent(const ViewRecord& record, 
   const float priority =
       compression ? view.compressionResistancePriority_[axis] : view.huggingPriority_[axis];
   std::string text = describeView(&view) + (axis == 0 ? ".width" : ".height") +
-                     (compression ? " >= " : " <= ") + number(metric) +
+                     (compression ? " >= " : " <= ") + layoutNumberText(metric) +
                      (compression ? " (compression resistance" : " (content hugging");
-  if (priority < kLayoutPriorityRequired) text += " @" + number(priority);
+  if (priority < kLayoutPriorityRequired) text += " @" + layoutNumberText(priority);
   text += ")";
   return {solved, text, {&view}};
 }

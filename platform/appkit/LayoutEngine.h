@@ -37,7 +37,8 @@ class LayoutEngine {
   LayoutEngine& operator=(const LayoutEngine&) = delete;
 
   // A constraint just installed on a view of this tree; one that cannot hold
-  // with the required constraints in place is reported and left out.
+  // with the required constraints in place is reported (once) and left out
+  // until the required constraints loosen enough to let it in.
   void install(LayoutConstraint& constraint);
   void uninstall(LayoutConstraint& constraint);
   void constantChanged(LayoutConstraint& constraint);
@@ -67,6 +68,7 @@ class LayoutEngine {
     float compression[2] = {0, 0};
     // Hugging and compression resistance, horizontally then vertically.
     std::optional<layout::Constraint> solved[4];
+    bool leftOut[4] = {false, false, false, false};  // wanted, but in conflict
   };
 
   struct ViewRecord {
@@ -97,6 +99,13 @@ class LayoutEngine {
   Rect frameOf(const ViewRecord& record) const;
   void addFramePins(ViewRecord& record);
   void refreshContent(ViewRecord& record);
+  void addContent(ViewRecord& record, int slot, double metric, float priority);
+  // Puts an installed constraint into the solver, or leaves it out.
+  void place(Entry& entry, LayoutConstraint& constraint);
+  // Tries again every constraint left out in a conflict; called whenever the
+  // required system may have loosened, so the outcome does not depend on
+  // whether the engine was built before or after the change.
+  void retryLeftOut();
   layout::Expression attributeExpression(const ViewRecord& record, LayoutAttribute attribute) const;
   std::optional<layout::Constraint> makeConstraint(const LayoutConstraint& constraint) const;
   const ViewRecord* recordOf(const View* view) const;
@@ -120,9 +129,7 @@ class LayoutEngine {
   std::vector<std::size_t> freeEntries_;
   std::vector<std::size_t> dirtyContent_;
   bool changed_ = true;
+  bool mayHaveLeftOut_ = false;  // some constraint failed to go in since the last retry
 };
-
-// How a view is named in messages: its identifier, or its class and address.
-std::string describeView(const View* view);
 
 }  // namespace appkit

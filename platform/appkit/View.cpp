@@ -1,9 +1,12 @@
 #include "platform/appkit/View.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/LayoutEngine.h"
+#include "platform/appkit/LayoutText.h"
 
 namespace appkit {
 
@@ -11,7 +14,15 @@ View::View() = default;
 View::~View() = default;
 
 void View::addSubview(const std::shared_ptr<View>& view) {
-  if (!view || view.get() == this) return;
+  if (!view) return;
+  // A cycle would leave the tree without a root and its views owning each other.
+  if (isDescendantOf(*view)) {
+    throw std::logic_error(
+        "cannot add " + describeView(view.get()) + " as a subview of " + describeView(this) + ": " +
+        describeView(view.get()) +
+        (view.get() == this ? " is the view itself" : " is an ancestor of " + describeView(this)));
+  }
+  requireSharedOwner(view.get(), nullptr);
   view->removeFromSuperview();
   // The view's tree joins this one, so both solvers are out of date.
   view->layoutEngine_.reset();
@@ -20,6 +31,17 @@ void View::addSubview(const std::shared_ptr<View>& view) {
   view->superview_ = weak_from_this();
   setNeedsLayout(true);
   setNeedsDisplay(true);
+}
+
+void View::requireSharedOwner(const View* subview, const LayoutConstraint* constraint) const {
+  if (!weak_from_this().expired()) return;
+  const std::string operation = subview
+                                    ? "cannot add " + describeView(subview) + " as a subview of "
+                                    : "cannot install the constraint " +
+                                          (constraint ? constraint->description() : "") + " on ";
+  throw std::logic_error(
+      operation + describeView(this) + ": the view must be owned by a std::shared_ptr before " +
+      (subview ? "subviews" : "constraints") + " are added (so not from its constructor)");
 }
 
 void View::removeFromSuperview() {

@@ -39,7 +39,9 @@ class View : public std::enable_shared_from_this<View> {
 
   // --- the view tree ---
   // Makes `view` the last (front-most) subview, taking it out of its former
-  // superview first.
+  // superview first. Throws std::logic_error when `view` is the receiver or
+  // one of its ancestors, or when no std::shared_ptr owns the receiver yet
+  // (as in its own constructor), for then the subview could not point back.
   void addSubview(const std::shared_ptr<View>& view);
   void removeFromSuperview();
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
@@ -123,6 +125,10 @@ class View : public std::enable_shared_from_this<View> {
   friend class LayoutConstraint;
   friend class LayoutEngine;
 
+  // Throws std::logic_error unless a std::shared_ptr owns the view, as
+  // whatever keeps a weak pointer back to it needs; the message names the
+  // subview or the constraint being added.
+  void requireSharedOwner(const View* subview, const LayoutConstraint* constraint) const;
   // The topmost ancestor; the layout engine of a tree lives there.
   View& layoutRoot();
   LayoutEngine* builtLayoutEngine();

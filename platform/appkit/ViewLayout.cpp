@@ -9,16 +9,14 @@
 
 #include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/LayoutEngine.h"
+#include "platform/appkit/LayoutText.h"
 #include "platform/appkit/View.h"
 
 namespace appkit {
 namespace {
 
 void checkPriority(float priority, const char* what, const View& view) {
-  if (!(priority >= 1.0f && priority <= kLayoutPriorityRequired)) {
-    throw std::logic_error(std::string(what) + " of " + describeView(&view) + " set to " +
-                           std::to_string(priority) + ", outside 1...1000");
-  }
+  checkLayoutPriority(priority, [&] { return std::string(what) + " of " + describeView(&view); });
 }
 
 int axis(LayoutConstraintOrientation orientation) {
@@ -115,6 +113,7 @@ void View::setContentCompressionResistancePriority(float priority,
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
   if (!constraint || constraint->holder().get() == this) return;
+  requireSharedOwner(nullptr, constraint.get());
   auto first = constraint->firstItem();
   auto second = constraint->secondItem();
   const bool needsSecond = constraint->secondAttribute() != LayoutAttribute::NotAnAttribute;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "tests/support/CommaLocale.h"
 
 namespace appkit {
 namespace {
@@ -286,11 +288,14 @@ TEST_F(LayoutConstraintTest, UnsatisfiableConstraintIsReportedOnceAndLeftOut) {
     EXPECT_EQ(report.find("Leaving out"), report.rfind("Leaving out")) << report;
     EXPECT_EQ(report.find("other"), std::string::npos) << report;
 
-    // Once the required width is gone the constraint can hold: its next
-    // constant puts it back.
+    // Once the required width is gone the constraint holds, unannounced, and
+    // its constant moves it as any other.
+    ::testing::internal::CaptureStderr();
     fresh.box->constraints()[2]->setActive(false);
+    EXPECT_EQ(fresh.layOut().width(), 61);
     clash->setConstant(62);
     EXPECT_EQ(fresh.layOut().width(), 62);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }
 
@@ -311,6 +316,186 @@ TEST_F(LayoutConstraintTest, AConflictWithTheContentNamesTheContent) {
   EXPECT_EQ(fixed->frame().height(), 20);
   EXPECT_THAT(report, HasSubstr("Leaving out\n    fixed.height == 10\n"));
   EXPECT_THAT(report, HasSubstr("    fixed.height >= 20 (compression resistance)\n"));
+}
+
+// A view whose content size the test sets.
+class Sized : public View {
+ public:
+  Size intrinsicContentSize() const override { return content; }
+  Size content{kViewNoIntrinsicMetric, kViewNoIntrinsicMetric};
+};
+
+// A panel at the root's top-left whose width is free but for a faint pull
+// towards 20, so whichever required constraint holds shows in its width.
+struct Loosening {
+  Loosening() {
+    root->setIdentifier("root");
+    root->setFrame(Rect(0, 0, 200, 100));
+    panel->setIdentifier("panel");
+    panel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(panel);
+    auto faint = size(panel, A::Width, 20);
+    faint->setPriority(1);
+    root->addConstraints({equal(panel, A::Left, root, A::Left, 0),
+                          equal(panel, A::Top, root, A::Top, 0), size(panel, A::Height, 10),
+                          faint});
+  }
+
+  double width() {
+    root->layoutSubtreeIfNeeded();
+    return panel->frame().width();
+  }
+
+  std::shared_ptr<View> root = std::make_shared<View>();
+  std::shared_ptr<Sized> panel = std::make_shared<Sized>();
+  std::shared_ptr<LayoutConstraint> blocker;
+};
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A constraint left out in a conflict comes back as soon as what it clashed
+// with gives way, so the layout is the one a solver built afresh would find.
+TEST(LayoutConflictTest, ALeftOutConstraintComesBackWhenTheRequiredSystemLoosens) {
+  struct Case {
+    const char* name;
+    std::function<void(Loosening&)> conflict;  // after the first layout
+    std::function<void(Loosening&)> loosen;
+    double width;
+    const char* leftOut;
+  };
+  const std::vector<Case> cases = {
+      {"the clashing constraint is taken out",
+       [](Loosening& s) {
+         s.blocker = size(s.panel, A::Width, 100);
+         s.root->addConstraints({s.blocker, size(s.panel, A::Width, 150)});
+       },
+       [](Loosening& s) { s.blocker->setActive(false); }, 150, "panel.width == 150"},
+      {"the clashing constraint's constant changes",
+       [](Loosening& s) {
+         s.blocker = make(s.panel, A::Width, R::LessThanOrEqual, nullptr, A::NotAnAttribute, 100);
+         s.root->addConstraints({s.blocker, size(s.panel, A::Width, 150)});
+       },
+       [](Loosening& s) { s.blocker->setConstant(180); }, 150, "panel.width == 150"},
+      {"the frame it clashes with grows",
+       [](Loosening& s) {
+         s.root->addConstraints({make(s.panel, A::Right, R::LessThanOrEqual, s.root, A::Right, 0),
+                                 size(s.panel, A::Width, 250)});
+       },
+       [](Loosening& s) { s.root->setFrame(Rect(0, 0, 300, 100)); }, 250, "panel.width == 250"},
+      {"the content it clashes with shrinks",
+       [](Loosening& s) {
+         s.panel->content = {100, kViewNoIntrinsicMetric};
+         s.panel->setContentCompressionResistancePriority(1000,
+                                                          LayoutConstraintOrientation::Horizontal);
+         s.width();  // the content is in the solver first
+         s.root->addConstraint(size(s.panel, A::Width, 60));
+       },
+       [](Loosening& s) {
+         s.panel->content = {40, kViewNoIntrinsicMetric};
+         s.panel->invalidateIntrinsicContentSize();
+       },
+       60, "panel.width == 60"},
+      {"left-out content, once the constraint it clashes with is taken out",
+       [](Loosening& s) {
+         s.blocker = size(s.panel, A::Width, 100);
+         s.root->addConstraint(s.blocker);
+         s.width();
+         s.panel->content = {150, kViewNoIntrinsicMetric};
+         s.panel->setContentCompressionResistancePriority(1000,
+                                                          LayoutConstraintOrientation::Horizontal);
+       },
+       [](Loosening& s) { s.blocker->setActive(false); }, 150,
+       "panel.width >= 150 (compression resistance)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loosening s;
+    s.width();
+    ::testing::internal::CaptureStderr();
+    c.conflict(s);
+    const double before = s.width();
+    c.loosen(s);
+    const double after = s.width();
+    // Any change in the tree's shape builds the solver afresh.
+    auto late = std::make_shared<View>();
+    s.root->addSubview(late);
+    const double rebuilt = s.width();
+    const std::string report = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(before, c.width);
+    EXPECT_EQ(after, c.width);
+    EXPECT_EQ(rebuilt, c.width);
+    EXPECT_THAT(report, HasSubstr(std::string("Leaving out\n    ") + c.leftOut + "\n"));
+    EXPECT_EQ(countOf(report, "Leaving out"), 1u) << report;
+  }
+}
+
+// Left-out constraints are tried again in the order they were installed,
+// whatever came and went in between; one that still clashes stays out
+// without a second report.
+TEST(LayoutConflictTest, LeftOutConstraintsAreTriedAgainInInstallOrderAndReportedOnce) {
+  Loosening s;
+  auto exact = size(s.panel, A::Width, 100);
+  auto atMost = make(s.panel, A::Width, R::LessThanOrEqual, nullptr, A::NotAnAttribute, 120);
+  s.root->addConstraints({exact, atMost});
+  EXPECT_EQ(s.width(), 100);
+
+  ::testing::internal::CaptureStderr();
+  auto passing = make(s.panel, A::Height, R::GreaterThanOrEqual, nullptr, A::NotAnAttribute, 0);
+  auto first = size(s.panel, A::Width, 150);
+  auto second = size(s.panel, A::Width, 130);
+  s.root->addConstraints({passing, first});
+  passing->setActive(false);
+  s.root->addConstraint(second);
+  EXPECT_EQ(s.width(), 100);
+
+  exact->setActive(false);  // both still clash with the upper bound
+  EXPECT_EQ(s.width(), 20);
+  atMost->setActive(false);  // the first comes back, the second clashes with it
+  EXPECT_EQ(s.width(), 150);
+  s.root->addSubview(std::make_shared<View>());
+  EXPECT_EQ(s.width(), 150);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_THAT(report, HasSubstr("Leaving out\n    panel.width == 150\n"));
+  EXPECT_THAT(report, HasSubstr("Leaving out\n    panel.width == 130\n"));
+  EXPECT_EQ(countOf(report, "Leaving out"), 2u) << report;
+}
+
+// Priorities out of range name what was being set, with numbers written the
+// same in every locale.
+TEST(LayoutPriorityTest, OutOfRangeMessagesReadTheSameInEveryLocale) {
+  const test_support::RestoreLocale restore;
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << "no locale with a decimal comma";
+  auto view = makeView("view");
+  auto constraint = size(view, A::Width, 5);
+  struct Case {
+    std::function<void()> set;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {[&] { view->setContentHuggingPriority(0.5f, LayoutConstraintOrientation::Vertical); },
+       "content hugging priority of view set to 0.5, outside 1...1000"},
+      {[&] {
+         view->setContentCompressionResistancePriority(1000.5f,
+                                                       LayoutConstraintOrientation::Horizontal);
+       },
+       "content compression resistance priority of view set to 1000.5, outside 1...1000"},
+      {[&] { constraint->setPriority(0.25f); },
+       "priority of the constraint view.width == 5 set to 0.25, outside 1...1000"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.set();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The view tree and the layout operations of View: subview order, frames
 // that are kept, content priorities, needsLayout and fittingSize.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,7 @@ namespace {
 
 using A = LayoutAttribute;
 using O = LayoutConstraintOrientation;
+using ::testing::HasSubstr;
 
 class Content : public View {
  public:
@@ -276,6 +278,72 @@ TEST(ViewTreeTest, RemovingAViewTakesTheConstraintsThatReferToIt) {
   EXPECT_EQ(root->constraints().size(), 1u);
   box->layoutSubtreeIfNeeded();  // the box is a tree of its own now
   EXPECT_EQ(inner->frame().x(), 2);
+}
+
+// The tree hangs from shared pointers: a view that no shared_ptr owns yet
+// (one still in its constructor) has no pointer to give its subviews, so
+// adding to it fails before anything moves.
+TEST(ViewTreeTest, OnlyAViewOwnedByASharedPointerTakesSubviews) {
+  class Builder : public View {
+   public:
+    explicit Builder(const std::shared_ptr<View>& child) { addSubview(child); }
+  };
+  auto former = makeRoot(10, 10);
+  auto child = makeView("child", former.get());
+  auto unowned = std::make_unique<View>();
+  unowned->setIdentifier("unowned");
+  const std::vector<std::function<void()>> attempts = {
+      [&] { static_cast<void>(std::make_shared<Builder>(child)); },
+      [&] { unowned->addSubview(child); },
+      [&] { unowned->addConstraint(size(child, A::Width, 5)); },
+  };
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      attempts[i]();
+      ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("must be owned by a std::shared_ptr before"));
+    }
+    EXPECT_EQ(child->superview().get(), former.get());
+    ASSERT_EQ(former->subviews().size(), 1u);
+    EXPECT_EQ(former->subviews()[0].get(), child.get());
+  }
+  EXPECT_TRUE(unowned->subviews().empty());
+  EXPECT_TRUE(unowned->constraints().empty());
+}
+
+TEST(ViewTreeTest, AViewCannotBecomeASubviewOfItselfOrOfItsDescendants) {
+  auto root = makeRoot(100, 100);
+  auto box = makeView("box", root.get());
+  auto inner = makeView("inner", box.get());
+  struct Case {
+    std::shared_ptr<View> parent, view;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {box, box, "cannot add box as a subview of box: box is the view itself"},
+      {root, root, "cannot add root as a subview of root: root is the view itself"},
+      {inner, box, "cannot add box as a subview of inner: box is an ancestor of inner"},
+      {inner, root, "cannot add root as a subview of inner: root is an ancestor of inner"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.parent->addSubview(c.view);
+      // Without the check the tree now has a cycle that nothing can walk.
+      FAIL() << "no error for " << c.message;
+    } catch (const std::logic_error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.message));
+    }
+  }
+  EXPECT_EQ(root->superview(), nullptr);
+  EXPECT_EQ(box->superview().get(), root.get());
+  EXPECT_EQ(inner->superview().get(), box.get());
+  EXPECT_TRUE(inner->subviews().empty());
+  ASSERT_EQ(root->subviews().size(), 1u);
+  EXPECT_EQ(root->subviews()[0].get(), box.get());
+  ASSERT_EQ(box->subviews().size(), 1u);
+  EXPECT_EQ(box->subviews()[0].get(), inner.get());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // and the messages of malformed strings.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "tests/support/CommaLocale.h"
 
 namespace appkit {
 namespace {
@@ -200,25 +200,10 @@ TEST_F(VisualFormatTest, Syntax) {
   for (const Case& c : cases) expectConstraints(c.format, c.options, metrics, c.constraints);
 }
 
-// Under a decimal comma, strtod would read "12.5" as 12. Where no such locale
-// is installed, one is compiled from the system's locale sources.
-bool switchToDecimalCommaLocale() {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
-  const std::string dir = ::testing::TempDir() + "vesk-locales";
-  const std::string command = "mkdir -p '" + dir + "' && (test -d '" + dir +
-                              "/de_DE.UTF-8' || localedef -i de_DE -f UTF-8 '" + dir +
-                              "/de_DE.UTF-8') >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", dir.c_str(), 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
+// Under a decimal comma, strtod would read "12.5" as 12.
 TEST_F(VisualFormatTest, NumbersReadTheSameInEveryLocale) {
-  struct RestoreLocale {
-    std::string name = std::setlocale(LC_ALL, nullptr);
-    ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
-  } restore;
-  if (!switchToDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma";
+  const test_support::RestoreLocale restore;
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << "no locale with a decimal comma";
   ASSERT_EQ(std::strtod("12.5", nullptr), 12.0);  // the locale does bite
   const auto constraints = LayoutConstraint::constraintsWithVisualFormat(
       "[a(==12.5)]-0.75-[b(>=1e1@999.5)]", 0, {}, views_);
