@@ -1,8 +1,9 @@
 // What opening a URL through the desktop costs, with a handler that does
 // nothing (/bin/true) registered in a private XDG tree: the open call alone
-// (what the main thread pays), the round trip until the handler has exited
-// and been reaped (which bounds how fast the queue drains), and the bare GIO
-// launch with a blocking wait as the floor of both.
+// (what the main thread pays: the handler's lookup and the queueing; the
+// launch runs on the launcher's worker), the round trip until the handler has
+// exited and been reaped (which bounds how fast the queue drains), and the
+// bare GIO launch with a blocking wait as the floor of the round trip.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "platform/appkit/SchemeHandlerLauncher.h"
 #include "platform/appkit/Workspace.h"
 
 #pragma push_macro("signals")
@@ -22,14 +24,11 @@
 
 namespace {
 
-bool hasChildren() {
-  siginfo_t info{};
-  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
-}
-
-// Lets the workspace's queue run until every handler it started is gone.
+// Lets the workspace's queue run until every handler it started has ended and
+// been reaped, then gives GIO's leftovers on the main context their turn.
 void drain() {
-  while (hasChildren()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  appkit::SchemeHandlerLauncher::sharedLauncher().waitUntilIdle();
+  QCoreApplication::processEvents();
 }
 
 const foundation::URL kURL = *foundation::URL::URLWithString("vesk://seek?0.500000");

@@ -1,34 +1,24 @@
 #include "platform/appkit/SchemeHandlerLauncher.h"
 
-// Qt's `signals` keyword would rewrite a field name in GIO's headers.
-#pragma push_macro("signals")
-#undef signals
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#pragma pop_macro("signals")
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cerrno>
-#include <functional>
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace appkit {
 
 namespace {
 
 // How long the queue waits for a handler that keeps running.
-constexpr int kPatienceMilliseconds = 1000;
-// How often a child is polled where the kernel hands out no process descriptor.
-constexpr int kPollMilliseconds = 10;
-
-// A descriptor that turns readable when the process ends; -1 where the kernel
-// has none. Called through syscall(): the C library's declaration of it is not
-// usable from C++ here.
-int pidfdOpen(pid_t pid) {
-  return int(syscall(SYS_pidfd_open, pid, 0));
-}
+constexpr auto kPatience = std::chrono::seconds(1);
+// How often children that no thread watches are checked for; there are such
+// children only after a thread could not be started.
+constexpr auto kUnwatchedCheck = std::chrono::seconds(1);
 
 struct GObjectRelease {
   void operator()(gpointer object) const {
@@ -36,49 +26,15 @@ struct GObjectRelease {
   }
 };
 
-// Waits from the event loop for one child process to end and reaps it, so that
-// no zombie is left and nothing blocks. It deletes itself once done.
-class ChildWatch : public QObject {
- public:
-  ChildWatch(pid_t pid, std::function<void(pid_t)> exited, QObject* parent)
-      : QObject(parent), pid_(pid), exited_(std::move(exited)), pidfd_(pidfdOpen(pid)) {
-    if (pidfd_ >= 0) {
-      notifier_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
-      connect(notifier_, &QSocketNotifier::activated, this, [this] { reap(); });
-    } else {
-      auto* poll = new QTimer(this);
-      connect(poll, &QTimer::timeout, this, [this] { reap(); });
-      poll->start(kPollMilliseconds);
-    }
-  }
-
-  ~ChildWatch() override {
-    delete notifier_;
-    if (pidfd_ >= 0) close(pidfd_);
-  }
-
- private:
-  void reap() {
-    if (done_) return;
-    int status = 0;
-    pid_t result;
-    do {
-      result = waitpid(pid_, &status, WNOHANG);
-    } while (result < 0 && errno == EINTR);
-    if (result == 0) return;  // still running
-    // Reaped now, or already gone: either way it has ended.
-    done_ = true;
-    if (notifier_) notifier_->setEnabled(false);
-    deleteLater();
-    exited_(pid_);
-  }
-
-  pid_t pid_;
-  std::function<void(pid_t)> exited_;
-  int pidfd_;
-  QSocketNotifier* notifier_ = nullptr;
-  bool done_ = false;
-};
+// Whether the child has ended (reaped now, or gone already).
+bool reap(pid_t pid, int options) {
+  int status = 0;
+  pid_t result;
+  do {
+    result = waitpid(pid, &status, options);
+  } while (result < 0 && errno == EINTR);
+  return result != 0;
+}
 
 }  // namespace
 
@@ -93,17 +49,6 @@ SchemeHandlerLauncher& SchemeHandlerLauncher::sharedLauncher() {
   return *launcher;
 }
 
-SchemeHandlerLauncher::SchemeHandlerLauncher() {
-  patience_.setSingleShot(true);
-  patience_.setInterval(kPatienceMilliseconds);
-  QObject::connect(&patience_, &QTimer::timeout, &watches_, [this] {
-    awaited_.reset();
-    launchNext();
-  });
-}
-
-SchemeHandlerLauncher::~SchemeHandlerLauncher() = default;
-
 bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
   // Looked up at the call, as the association stands when the user acts.
   GAppInfo* handler =
@@ -111,22 +56,62 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
           ? G_APP_INFO(g_desktop_app_info_new((*request.bundleIdentifier + ".desktop").c_str()))
           : g_app_info_get_default_for_uri_scheme(request.url.scheme().c_str());
   if (!handler) return false;
-  queue_.push_back(std::make_unique<Launch>(
-      Launch{decltype(Launch::handler)(handler), request.url.absoluteString(), request.activates}));
-  if (!awaited_) launchNext();
+  auto launch = std::make_unique<Launch>(
+      Launch{decltype(Launch::handler)(handler), request.url.absoluteString(), request.activates});
+
+  const std::lock_guard lock(mutex_);
+  if (!started_) {
+    try {
+      std::thread([this] { run(); }).detach();
+    } catch (const std::system_error&) {
+      return false;  // tried again on the next open
+    }
+    started_ = true;
+  }
+  queue_.push_back(std::move(launch));
+  wake_.notify_one();
   return true;
 }
 
-void SchemeHandlerLauncher::launchNext() {
-  while (!awaited_ && !queue_.empty()) {
-    const auto launch = std::move(queue_.front());
-    queue_.pop_front();
-    awaited_ = start(*launch);
-  }
-  if (awaited_) patience_.start();
+void SchemeHandlerLauncher::waitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
-std::optional<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
+void SchemeHandlerLauncher::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto hasWork = [this] { return !queue_.empty(); };
+    if (unwatched_.empty()) {
+      wake_.wait(lock, hasWork);
+    } else {
+      wake_.wait_for(lock, kUnwatchedCheck, hasWork);
+      reapUnwatched();
+      if (queue_.empty()) continue;
+    }
+    std::unique_ptr<Launch> launch = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    awaited_ = ++launches_;
+    running_ = 0;
+
+    lock.unlock();
+    const std::vector<pid_t> children = start(*launch);
+    launch.reset();
+    lock.lock();
+
+    for (const pid_t child : children) {
+      if (!watch(child, awaited_)) unwatched_.push_back(child);
+    }
+    // A launch that failed or went over D-Bus leaves no child: then at once.
+    wake_.wait_for(lock, kPatience, [this] { return running_ == 0; });
+    awaited_ = 0;
+    busy_ = false;
+    if (queue_.empty()) idle_.notify_all();
+  }
+}
+
+std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
   std::unique_ptr<GAppLaunchContext, GObjectRelease> context(g_app_launch_context_new());
   if (!launch.activates) {
     // These tokens are what entitles a new window to come to the front. A plain
@@ -138,34 +123,42 @@ std::optional<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
 
   if (!G_IS_DESKTOP_APP_INFO(launch.handler.get())) {
     g_app_info_launch_uris(launch.handler.get(), &uris, context.get(), nullptr);
-    return std::nullopt;
+    return {};
   }
-  struct Started {
-    SchemeHandlerLauncher* launcher;
-    std::optional<pid_t> last;
-  } started{this, std::nullopt};
-  const GDesktopAppLaunchCallback watch = [](GDesktopAppInfo*, GPid pid, gpointer data) {
-    auto* started = static_cast<Started*>(data);
-    auto* launcher = started->launcher;
-    new ChildWatch(
-        pid, [launcher](pid_t ended) { launcher->childExited(ended); }, &launcher->watches_);
-    started->last = pid;
+  std::vector<pid_t> children;
+  children.reserve(1);  // one URL, one child: no allocation inside GIO's call
+  const GDesktopAppLaunchCallback started = [](GDesktopAppInfo*, GPid pid, gpointer data) {
+    static_cast<std::vector<pid_t>*>(data)->push_back(pid);
   };
-  // The children are ours to reap, so that the queue sees them end. A handler
-  // started over D-Bus leaves no child, and a failed launch may leave none:
-  // then the queue moves on at once.
+  // The children are ours to reap, so that the queue sees them end. GIO's
+  // announcement of the launch on the session bus finishes on the default
+  // main context, which Qt's loop runs; it calls nothing of ours.
   const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
   g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(launch.handler.get()), &uris,
-                                            context.get(), flags, nullptr, nullptr, watch, &started,
-                                            nullptr);
-  return started.last;
+                                            context.get(), flags, nullptr, nullptr, started,
+                                            &children, nullptr);
+  return children;
 }
 
-void SchemeHandlerLauncher::childExited(pid_t pid) {
-  if (awaited_ != pid) return;  // one the queue already stopped waiting for
-  patience_.stop();
-  awaited_.reset();
-  launchNext();
+bool SchemeHandlerLauncher::watch(pid_t pid, std::uint64_t launch) {
+  ++running_;
+  try {
+    // Blocks in waitpid for this child alone: reaped the moment it ends, with
+    // no polling, however long it runs.
+    std::thread([this, pid, launch] {
+      reap(pid, 0);
+      const std::lock_guard lock(mutex_);
+      if (awaited_ == launch && --running_ == 0) wake_.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    --running_;
+    return false;
+  }
+  return true;
+}
+
+void SchemeHandlerLauncher::reapUnwatched() {
+  std::erase_if(unwatched_, [](pid_t pid) { return reap(pid, WNOHANG); });
 }
 
 }  // namespace appkit

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
-#include <string>
-
-#include <sys/types.h>
-#include <QObject>
-#include <QTimer>
+#include <mutex>
+#include <vector>
 
 #include "platform/appkit/Workspace.h"
 
@@ -19,34 +19,58 @@ namespace appkit {
 // Every launch is a process of its own and processes started back to back
 // race, so URLs wait in a queue: the next handler starts once the previous one
 // has exited, or after at most a second, since the first one may be the
-// long-lived application itself. Nothing is dropped or merged, and nothing
-// blocks: children are watched and reaped from the event loop.
+// long-lived application itself. Nothing is dropped or merged.
+//
+// GIO's launching may wait without limit (it connects to the session bus on
+// the calling thread), so the launches and the waits for their children run on
+// a worker thread of the launcher's own; callers only look the handler up and
+// queue. No Qt object is used, so the worker touches no Qt state.
 class SchemeHandlerLauncher {
  public:
-  // The process-wide launcher, made on first use and never destroyed.
+  // The process-wide launcher, made on first use and never destroyed: its
+  // worker and the threads reaping its children refer to it to the end.
   static SchemeHandlerLauncher& sharedLauncher();
 
-  SchemeHandlerLauncher();
-  ~SchemeHandlerLauncher();
   SchemeHandlerLauncher(const SchemeHandlerLauncher&) = delete;
   SchemeHandlerLauncher& operator=(const SchemeHandlerLauncher&) = delete;
 
   // Looks up the handler now and queues the launch; false when there is no
-  // handler. A launch that then fails is skipped.
+  // handler (or no worker could be started). A launch that then fails is
+  // skipped. Never waits for a launch.
   bool open(const URLOpenRequest& request);
+
+  // Blocks until every queued URL has been launched and the queue has stopped
+  // waiting for its handler. For measurements; the widget never calls it.
+  void waitUntilIdle();
 
  private:
   struct Launch;
 
-  void launchNext();
-  // The child to wait for; nullopt when the launch failed or left none.
-  std::optional<pid_t> start(const Launch& launch);
-  void childExited(pid_t pid);
+  SchemeHandlerLauncher() = default;
+  ~SchemeHandlerLauncher() = default;
 
+  // The worker's loop; it never returns.
+  void run();
+  // Launches through GIO and answers the children it left, if any.
+  static std::vector<pid_t> start(const Launch& launch);
+  // Starts a thread that reaps the child when it ends and tells the worker;
+  // false when no thread could be started.
+  bool watch(pid_t pid, std::uint64_t launch);
+  // Reaps, without waiting, the children no thread could be started for.
+  void reapUnwatched();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the worker waits on it, alone
+  std::condition_variable idle_;
   std::deque<std::unique_ptr<Launch>> queue_;
-  std::optional<pid_t> awaited_;  // the running handler the queue waits for
-  QTimer patience_;
-  QObject watches_;  // parent of one watch per child not yet reaped
+  bool started_ = false;  // whether the worker runs
+  bool busy_ = false;     // whether the worker is launching or waiting for a child
+  std::uint64_t launches_ = 0;
+  // The launch whose children the worker waits for (0 for none), and how many
+  // of them are still running.
+  std::uint64_t awaited_ = 0;
+  int running_ = 0;
+  std::vector<pid_t> unwatched_;
 };
 
 }  // namespace appkit

@@ -2,19 +2,28 @@
 //
 // GIO reads the XDG directories once per process, so each scenario runs in a
 // fresh copy of this test binary whose environment names the private tree; the
-// copy opens the URLs and drives the event loop until every handler has ended,
-// and this side then reads what the handler recorded.
+// copy opens the URLs, times each call on its main thread and drives the event
+// loop until every handler has ended, and this side then reads what the
+// handler recorded.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <sstream>
 
 #include "platform/appkit/Workspace.h"
@@ -28,6 +37,12 @@ constexpr char kOpensVariable[] = "VESK_WORKSPACE_TEST_OPENS";
 // The file the handler appends to, and how many lines the scenario expects.
 constexpr char kReceivedVariable[] = "VESK_WORKSPACE_TEST_RECEIVED";
 constexpr char kLinesVariable[] = "VESK_WORKSPACE_TEST_LINES";
+// The file the copy creates once it has made all its open calls.
+constexpr char kOpenedVariable[] = "VESK_WORKSPACE_TEST_OPENED";
+
+// An open call that takes longer than this waits for something; opening only
+// looks the handler up and queues.
+constexpr auto kLongestOpenCall = std::chrono::milliseconds(200);
 
 constexpr char kStartupID[] = "vesk-test-startup";
 constexpr char kActivationToken[] = "vesk-test-token";
@@ -45,6 +60,9 @@ struct Scenario {
   std::string name;
   std::vector<Open> opens;
   std::vector<std::string> received;  // the handler's lines, in order
+  // Whether the session bus takes connections and never answers until all
+  // opens are made; otherwise there is no bus at all.
+  bool deafBus = false;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -69,6 +87,11 @@ std::vector<Scenario> scenarios() {
     burst.opens.push_back({kQuiet, std::nullopt, true, seekURL(step)});
     burst.received.push_back(quiet(seekURL(step)));
   }
+  // GIO's launching waits for the bus without limit; the opens must not, and
+  // the queue must hold everything until the bus gives up.
+  Scenario deaf = burst;
+  deaf.name = "SessionBusThatNeverAnswersHoldsUpNoOpenCall";
+  deaf.deafBus = true;
   return {
       {"CommandArrivesOnceWithoutActivationTokens",
        {{kQuiet, std::nullopt, true, "vesk://togglePlay"}},
@@ -88,6 +111,7 @@ std::vector<Scenario> scenarios() {
         {kQuiet, "com.vesk.Missing", false, "vesk://previous"},
         {kQuiet, std::nullopt, true, "vesk://next"}},
        {quiet("other://named"), quiet("vesk://next")}},
+      deaf,
   };
 }
 
@@ -156,6 +180,8 @@ class HandlerTree {
   bool ok() const { return ok_ && dir_.isValid(); }
   const QString& received() const { return received_; }
 
+  QString path(const char* name) const { return dir_.path() + "/" + name; }
+
   QProcessEnvironment environment() const {
     auto env = QProcessEnvironment::systemEnvironment();
     const QString root = dir_.path();
@@ -179,6 +205,42 @@ class HandlerTree {
   bool ok_ = false;
 };
 
+// A session bus socket that takes connections and never reads them, as a bus
+// daemon that hangs does.
+class DeafBus {
+ public:
+  explicit DeafBus(const QString& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    listening_ = fd_ >= 0 && std::size_t(bytes.size()) < sizeof address.sun_path;
+    if (!listening_) return;
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    listening_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(fd_, 16) == 0;
+  }
+  ~DeafBus() { hangUp(); }
+  DeafBus(const DeafBus&) = delete;
+  DeafBus& operator=(const DeafBus&) = delete;
+
+  bool listening() const { return listening_; }
+  // Whether a caller has connected and waits for an answer.
+  bool called() const {
+    pollfd request{fd_, POLLIN, 0};
+    return fd_ >= 0 && poll(&request, 1, 0) == 1;
+  }
+  // Closes the socket: callers waiting for their answer see the connection
+  // reset, and later ones are refused.
+  void hangUp() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+};
+
 class WorkspaceHandlerTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
@@ -194,12 +256,29 @@ TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
   auto env = tree.environment();
   env.insert(kOpensVariable, QString::fromStdString(opens));
   env.insert(kLinesVariable, QString::number(scenario.received.size()));
+  env.insert(kOpenedVariable, tree.path("opened"));
+  std::optional<DeafBus> bus;
+  if (scenario.deafBus) {
+    bus.emplace(tree.path("deaf-bus"));
+    ASSERT_TRUE(bus->listening());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + tree.path("deaf-bus"));
+  }
 
   QProcess opener;
   opener.setProcessEnvironment(env);
   opener.setProcessChannelMode(QProcess::MergedChannels);
   opener.start(QCoreApplication::applicationFilePath(),
                {"--gtest_filter=WorkspaceHandlerOpener.OpensAndWaitsForEveryHandler"});
+  if (scenario.deafBus) {
+    // The bus stays deaf until every open call has returned and a launch is
+    // waiting for the bus's answer.
+    QDeadlineTimer deadline(20000);
+    const auto held = [&] { return QFile::exists(tree.path("opened")) && bus->called(); };
+    while (!held() && !deadline.hasExpired() && !opener.waitForFinished(10)) {
+    }
+    EXPECT_TRUE(held()) << "no launch reached the bus while the opens were made";
+    bus->hangUp();
+  }
   ASSERT_TRUE(opener.waitForFinished(60000)) << "the opening process did not finish";
   EXPECT_TRUE(opener.exitStatus() == QProcess::NormalExit && opener.exitCode() == 0)
       << opener.readAll().toStdString();
@@ -230,11 +309,16 @@ TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
     ASSERT_TRUE(url) << fields[3].toStdString();
     const auto bundle =
         fields[1] == "-" ? std::nullopt : std::optional<std::string>(fields[1].toStdString());
-    EXPECT_EQ(Workspace::sharedWorkspace()->openURLs({*url}, bundle, fields[0].toUInt(), nullptr,
-                                                     nullptr),
-              fields[2] == "1")
-        << url->absoluteString();
+    const auto before = std::chrono::steady_clock::now();
+    const bool handedOn = Workspace::sharedWorkspace()->openURLs({*url}, bundle, fields[0].toUInt(),
+                                                                 nullptr, nullptr);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(handedOn, fields[2] == "1") << url->absoluteString();
+    EXPECT_LT(took, kLongestOpenCall)
+        << url->absoluteString() << " took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   }
+  ASSERT_TRUE(writeFile(qEnvironmentVariable(kOpenedVariable), ""));
 
   // Every line written and every handler ended and reaped, or the deadline.
   const auto done = [&] { return readLines(received).size() >= lines && !hasChildren(); };
