@@ -1,5 +1,6 @@
 #include "platform/layout/Constraint.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -9,11 +10,28 @@ namespace layout {
 namespace {
 
 // One term per variable keeps the solver's bookkeeping per variable simple.
+// Layout constraints have a handful of terms, for which a scan beats a map.
 Expression combineRepeatedVariables(Expression expression) {
+  std::vector<Term>& terms = expression.terms;
+  constexpr std::size_t kScanned = 16;
+  if (terms.size() <= kScanned) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+      auto first = std::find_if(terms.begin(), terms.begin() + kept,
+                                [&](const Term& t) { return t.variable == terms[i].variable; });
+      if (first != terms.begin() + kept) {
+        first->coefficient += terms[i].coefficient;
+      } else if (kept++ != i) {
+        terms[kept - 1] = std::move(terms[i]);
+      }
+    }
+    terms.erase(terms.begin() + kept, terms.end());
+    return expression;
+  }
   std::unordered_map<Variable, std::size_t> position;
   std::vector<Term> combined;
-  combined.reserve(expression.terms.size());
-  for (Term& term : expression.terms) {
+  combined.reserve(terms.size());
+  for (Term& term : terms) {
     auto [it, inserted] = position.try_emplace(term.variable, combined.size());
     if (inserted) {
       combined.push_back(std::move(term));
@@ -21,7 +39,7 @@ Expression combineRepeatedVariables(Expression expression) {
       combined[it->second].coefficient += term.coefficient;
     }
   }
-  expression.terms = std::move(combined);
+  terms = std::move(combined);
   return expression;
 }
 

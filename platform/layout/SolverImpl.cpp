@@ -36,7 +36,7 @@ void SolverImpl::addConstraint(const Constraint& constraint) {
   // Only a required constraint can fail. Its row touched no objective, and the
   // tableau puts itself back; what is left to undo is the bookkeeping.
   auto fail = [&] {
-    for (const Variable& variable : created) variables_.erase(variable);
+    for (const Variable& variable : created) forgetVariable(variables_.find(variable));
     tableau_.rewindIds(firstId);
     throw UnsatisfiableConstraint(constraint);
   };
@@ -48,9 +48,8 @@ void SolverImpl::addConstraint(const Constraint& constraint) {
     subject = tag.marker;
   }
   if (subject.valid()) {
-    // Symbols made for this constraint appear in no other row yet.
-    tableau_.addRow(std::move(row), subject, subject.id() >= firstId);
-  } else if (!tableau_.addRowWithArtificialVariable(row)) {
+    tableau_.addRow(std::move(row), subject);
+  } else if (!tableau_.addRowForMarker(std::move(row), tag.marker)) {
     fail();
   }
 
@@ -77,6 +76,7 @@ void SolverImpl::removeConstraint(const Constraint& constraint) {
   if (!constraint.isRequired()) tableau_.objective().releaseLevel(constraint.priority());
   releaseVariables(constraint);
   tableau_.optimize();
+  renumberIfSparse();
 }
 
 bool SolverImpl::setConstant(const Constraint& constraint, double newConstant) {
@@ -121,6 +121,7 @@ void SolverImpl::reset() {
   tableau_.clear();
   constraints_.clear();
   variables_.clear();
+  inUse_.clear();
   edits_.clear();
 }
 
@@ -135,14 +136,11 @@ Row SolverImpl::createRow(const Constraint& constraint, Tag& tag, std::vector<Va
     if (nearZero(term.coefficient)) continue;
     auto [use, inserted] = variables_.try_emplace(term.variable);
     if (inserted) {
-      use->second = VariableUse{tableau_.newSymbol(Symbol::Kind::External), 0};
+      use->second = VariableUse{tableau_.newSymbol(Symbol::Kind::External), 0, inUse_.size()};
+      inUse_.push_back(&*use);
       created.push_back(term.variable);
     }
-    if (const Row* basic = tableau_.rowFor(use->second.symbol)) {
-      row.insert(*basic, term.coefficient);
-    } else {
-      row.insert(use->second.symbol, term.coefficient);
-    }
+    tableau_.insertCurrent(row, use->second.symbol, term.coefficient);
   }
 
   const bool required = constraint.isRequired();
@@ -195,19 +193,42 @@ Symbol SolverImpl::chooseSubject(const Row& row, const Tag& tag) {
 
 void SolverImpl::removeErrorEffects(Symbol error, double priority) {
   Objective& objective = tableau_.objective();
-  if (const Row* row = tableau_.rowFor(error)) {
+  if (const Row* row = tableau_.restrictedRowFor(error)) {
     objective.insert(*row, priority, -1.0);
   } else {
     objective.insert(error, priority, -1.0);
   }
 }
 
+void SolverImpl::renumberIfSparse() {
+  // Each add takes new ids and a remove gives none back; renumbering now and
+  // then keeps the tableau's indexes, which go by id, the size of what is in use.
+  const std::size_t held = variables_.size() + 2 * constraints_.size();
+  if (tableau_.nextId() < 4 * held + 256) return;
+  std::vector<Symbol*> symbols;
+  symbols.reserve(held);
+  for (auto& [variable, use] : variables_) symbols.push_back(&use.symbol);
+  for (auto& [constraint, tag] : constraints_) {
+    symbols.push_back(&tag.marker);
+    if (tag.other.valid()) symbols.push_back(&tag.other);
+  }
+  tableau_.renumberSymbols(symbols);
+}
+
 void SolverImpl::releaseVariables(const Constraint& constraint) {
   for (const Term& term : constraint.expression().terms) {
     if (nearZero(term.coefficient)) continue;
     auto it = variables_.find(term.variable);
-    if (it != variables_.end() && --it->second.constraints == 0) variables_.erase(it);
+    if (it != variables_.end() && --it->second.constraints == 0) forgetVariable(it);
   }
+}
+
+void SolverImpl::forgetVariable(std::unordered_map<Variable, VariableUse>::iterator it) {
+  const std::size_t index = it->second.index;
+  inUse_[index] = inUse_.back();
+  inUse_[index]->second.index = index;
+  inUse_.pop_back();
+  variables_.erase(it);
 }
 
 }  // namespace layout

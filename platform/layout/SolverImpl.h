@@ -32,10 +32,10 @@ class SolverImpl {
 
   // The solution's value of every variable in use, in no particular order.
   template <class Visit>
-  void forEachValue(Visit visit) const {
-    for (const auto& [variable, use] : variables_) {
-      const Row* row = tableau_.rowFor(use.symbol);
-      visit(variable, row ? row->constant() : 0.0);
+  void forEachValue(Visit visit) {
+    tableau_.refresh();
+    for (const VariableEntry* entry : inUse_) {
+      visit(entry->first, tableau_.valueOf(entry->second.symbol));
     }
   }
 
@@ -52,7 +52,9 @@ class SolverImpl {
   struct VariableUse {
     Symbol symbol;
     int constraints;
+    std::size_t index;  // in inUse_
   };
+  using VariableEntry = std::pair<const Variable, VariableUse>;
   struct Edit {
     Constraint constraint;
   };
@@ -61,10 +63,14 @@ class SolverImpl {
   static Symbol chooseSubject(const Row& row, const Tag& tag);
   void removeErrorEffects(Symbol error, double priority);
   void releaseVariables(const Constraint& constraint);
+  void forgetVariable(std::unordered_map<Variable, VariableUse>::iterator it);
+  void renumberIfSparse();
 
   Tableau tableau_;
   std::unordered_map<Constraint, Tag> constraints_;
   std::unordered_map<Variable, VariableUse> variables_;
+  // The same entries in a vector, which reading every value walks faster.
+  std::vector<VariableEntry*> inUse_;
   std::unordered_map<Variable, Edit> edits_;
 };
 

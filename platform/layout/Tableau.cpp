@@ -1,265 +1,322 @@
 #include "platform/layout/Tableau.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "platform/layout/Errors.h"
 
 namespace layout {
 
-namespace {
-
-template <class Rows>
-auto findRow(Rows& rows, Symbol basic) {
-  auto it = std::lower_bound(rows.begin(), rows.end(), basic,
-                             [](const auto& row, Symbol s) { return row.basic < s; });
-  return it != rows.end() && it->basic == basic ? it : rows.end();
-}
-
-}  // namespace
-
-auto Tableau::find(Symbol basic) -> std::vector<BasicRow>::iterator {
-  return findRow(state_.rows, basic);
-}
-
-const Row* Tableau::rowFor(Symbol basic) const {
-  auto it = findRow(state_.rows, basic);
-  return it == state_.rows.end() ? nullptr : &it->row;
-}
-
-void Tableau::insert(Symbol basic, Row row) {
-  auto& rows = state_.rows;
-  auto it = std::lower_bound(rows.begin(), rows.end(), basic,
-                             [](const BasicRow& r, Symbol s) { return r.basic < s; });
-  rows.insert(it, BasicRow{basic, std::move(row)});
-}
-
-Row Tableau::take(std::vector<BasicRow>::iterator it) {
-  Row row = std::move(it->row);
-  state_.rows.erase(it);
-  return row;
-}
-
-void Tableau::addRow(Row row, Symbol subject, bool fresh) {
-  row.solveFor(subject);
-  if (fresh) {
-    // An error symbol made for this row already weighs in the objective.
-    state_.objective.substitute(subject, row);
+void Tableau::insertCurrent(Row& row, Symbol symbol, double coefficient) const {
+  const Slot slot = rows_.slotOf(symbol);
+  if (slot == RowTable::kNoSlot) {
+    row.insert(symbol, coefficient);
   } else {
-    substitute(subject, row);
+    rows_.insertCurrent(row, slot, coefficient);
   }
-  insert(subject, std::move(row));
 }
 
-bool Tableau::addRowWithArtificialVariable(const Row& row) {
-  // Pivots below rewrite the whole tableau; a failed add must not leave that behind.
-  State saved = state_;
+void Tableau::addRow(Row row, Symbol subject) {
+  row.solveFor(subject);
+  substitute(subject, row);
+  rows_.add(subject, std::move(row));
+}
 
-  const Symbol art = newSymbol(Symbol::Kind::Slack);
-  insert(art, row);
-  artificial_ = std::make_unique<Objective>(row);
-  optimize(*artificial_);
-  const bool satisfiable = nearZero(artificial_->topRow().constant());
-  artificial_.reset();
-  if (!satisfiable) {
-    state_ = std::move(saved);
-    return false;
-  }
-
-  // A basic artificial variable stands at zero; pivot it out before dropping it.
-  if (auto it = find(art); it != state_.rows.end()) {
-    Row artRow = take(it);
-    if (!artRow.cells().empty()) {
-      // Only slack, error and dummy symbols can be left in it. A row of dummies
-      // alone says the new constraint is implied; a dummy then stands basic at 0.
-      const auto& cells = artRow.cells();
-      auto entering = std::find_if(cells.begin(), cells.end(),
-                                   [](const Row::Cell& c) { return c.first.isPivotable(); });
-      const Symbol symbol = entering != cells.end() ? entering->first : cells.front().first;
-      artRow.solveFor(art, symbol);
-      substitute(symbol, artRow);
-      insert(symbol, std::move(artRow));
+bool Tableau::addRowForMarker(Row row, Symbol marker) {
+  // The marker is new, so no other row and not the objective holds it: the
+  // tableau stays optimal, and only the new row may be infeasible.
+  row.solveFor(marker);
+  const double value = row.constant();
+  Symbol entering;
+  bool mayFail = false;
+  if (marker.isDummy()) {
+    // A dummy must stand at zero, and must not stay basic where a pivot could
+    // move it: bring in the symbol the dual ratio test picks, in the
+    // direction that takes the dummy to zero (either, when it is there).
+    if (!nearZero(value)) {
+      entering = dualEnteringSymbol(row, value < 0.0 ? 1.0 : -1.0);
+    } else {
+      entering = dualEnteringSymbol(row, 1.0);
+      if (!entering.valid()) entering = dualEnteringSymbol(row, -1.0);
     }
+    // With no symbol to bring in, the row holds only dummies.
+    if (!entering.valid() && !nearZero(value)) return false;
+    mayFail = entering.valid() && pivotLeavesInfeasible(row, entering);
+  } else {
+    mayFail = value < 0.0 && !nearZero(value);
   }
-  for (BasicRow& basicRow : state_.rows) basicRow.row.remove(art);
-  state_.objective.remove(art);
-  return true;
+
+  if (mayFail) openJournal();
+  const Slot slot = rows_.add(marker, std::move(row));
+  if (entering.valid()) {
+    pivot(entering, slot);
+  } else if (!marker.isDummy() && value < 0.0) {
+    infeasible_.push_back(marker);
+  }
+  if (!mayFail) {
+    if (!dualOptimize()) {
+      throw InternalSolverError("layout::Solver::addConstraint: a row judged feasible was not");
+    }
+    return true;
+  }
+  if (dualOptimize()) {
+    closeJournal();
+    return true;
+  }
+  rollBack();
+  return false;
+}
+
+bool Tableau::pivotLeavesInfeasible(const Row& row, Symbol entering) const {
+  // The same arithmetic as the pivot's: solving for `entering` scales the
+  // constant by -1 / coefficient, and each row then adds its coefficient times that.
+  const double enteringValue = row.constant() * (-1.0 / row.coefficientFor(entering));
+  for (const Slot slot : rows_.restrictedColumn(entering)) {
+    const Row& other = rows_.rowAt(slot);
+    const double constant = other.constant() + enteringValue * other.coefficientFor(entering);
+    if (constant < 0.0 && !nearZero(constant)) return true;
+  }
+  return false;
 }
 
 void Tableau::removeMarker(Symbol marker) {
-  if (auto it = find(marker); it != state_.rows.end()) {
-    state_.rows.erase(it);
+  if (const Slot slot = rows_.slotOf(marker); slot != RowTable::kNoSlot) {
+    // Only stale external rows can still speak of a basic marker.
+    const Row row = rows_.remove(slot);
+    rows_.substitute(marker, row, infeasible_);
     return;
   }
-  auto it = markerLeavingRow(marker);
-  if (it == state_.rows.end()) {
+  const Slot slot = markerLeavingRow(marker);
+  if (slot == RowTable::kNoSlot) {
     throw InternalSolverError("layout::Solver::removeConstraint: no row holds the constraint");
   }
-  const Symbol leaving = it->basic;
-  Row row = take(it);
+  const Symbol leaving = rows_.basicAt(slot);
+  Row row = rows_.remove(slot);
   row.solveFor(leaving, marker);
   substitute(marker, row);
 }
 
 bool Tableau::shiftMarker(Symbol marker, double shift, bool mayFail) {
   shifted_.clear();
-  state_.infeasible.clear();
+  infeasible_.clear();
   bool contradiction = false;
-  auto move = [&](BasicRow& basicRow, double delta) {
-    shifted_.emplace_back(basicRow.basic, basicRow.row.constant());
-    const double constant = basicRow.row.add(delta);
-    if (basicRow.basic.isDummy()) {
+  auto move = [&](Slot slot, double delta) {
+    const Symbol basic = rows_.basicAt(slot);
+    shifted_.emplace_back(basic, rows_.rowAt(slot).constant());
+    const double constant = rows_.addToConstant(slot, delta);
+    if (basic.isDummy()) {
       // A dummy row holds only when its constant is zero.
       contradiction = contradiction || !nearZero(constant);
-    } else if (!basicRow.basic.isExternal() && constant < 0.0) {
-      state_.infeasible.push_back(basicRow.basic);
+    } else if (!basic.isExternal() && constant < 0.0) {
+      infeasible_.push_back(basic);
     }
   };
-  if (auto it = find(marker); it != state_.rows.end()) {
-    move(*it, -shift);
-  } else {
-    for (BasicRow& basicRow : state_.rows) {
-      const double coefficient = basicRow.row.coefficientFor(marker);
-      if (coefficient != 0.0) move(basicRow, coefficient * shift);
-    }
+  // Every row that names the marker follows it; a basic marker's own row
+  // moves the other way. Only stale external rows name a basic marker.
+  if (const Slot slot = rows_.slotOf(marker); slot != RowTable::kNoSlot) move(slot, -shift);
+  for (const Slot slot : rows_.restrictedColumn(marker)) {
+    move(slot, rows_.rowAt(slot).coefficientFor(marker) * shift);
+  }
+  for (const Slot slot : rows_.externalColumn(marker)) {
+    move(slot, rows_.rowAt(slot).coefficientFor(marker) * shift);
   }
 
-  auto putConstantsBack = [&] {
-    for (const auto& [basic, constant] : shifted_) find(basic)->row.setConstant(constant);
-    state_.infeasible.clear();
-  };
-  std::optional<State> beforePivots;
-  if (!contradiction && dualOptimize(mayFail ? &beforePivots : nullptr)) return true;
+  if (mayFail) openJournal();
+  if (!contradiction && dualOptimize()) {
+    if (mayFail) closeJournal();
+    return true;
+  }
   if (!mayFail) {
     throw InternalSolverError("layout::Solver: changing an optional constraint left no solution");
   }
-  if (beforePivots) state_ = std::move(*beforePivots);
-  putConstantsBack();
+  rollBack();
+  for (const auto& [basic, constant] : shifted_) rows_.setConstant(rows_.slotOf(basic), constant);
+  infeasible_.clear();
   return false;
 }
 
 void Tableau::optimize() {
-  optimize(state_.objective);
-  // Rows the primal simplex leaves "negative" are so only by rounding.
-  state_.infeasible.clear();
-}
-
-void Tableau::optimize(Objective& objective) {
   for (;;) {
-    const Symbol entering = objective.enteringSymbol();
-    if (!entering.valid()) return;
-    auto leaving = leavingRow(entering);
-    if (leaving == state_.rows.end()) {
+    const Symbol entering = objective_.enteringSymbol();
+    if (!entering.valid()) break;
+    const Slot leaving = leavingRow(entering);
+    if (leaving == RowTable::kNoSlot) {
       throw InternalSolverError("layout::Solver: the objective is unbounded");
     }
     pivot(entering, leaving);
   }
+  // Rows the primal simplex leaves "negative" are so only by rounding.
+  infeasible_.clear();
 }
 
-bool Tableau::dualOptimize(std::optional<State>* snapshot) {
-  while (!state_.infeasible.empty()) {
-    const Symbol leaving = state_.infeasible.back();
-    state_.infeasible.pop_back();
-    auto it = find(leaving);
-    if (it == state_.rows.end() || nearZero(it->row.constant()) || it->row.constant() >= 0.0) {
-      continue;
-    }
-    const Symbol entering = dualEnteringSymbol(it->row);
-    if (!entering.valid()) return false;
-    if (snapshot && !snapshot->has_value()) *snapshot = state_;
-    pivot(entering, it);
+void Tableau::renumberSymbols(const std::vector<Symbol*>& held) {
+  std::vector<char> live(nextId_, 0);
+  auto mark = [&](Symbol symbol) { live[symbol.id()] = 1; };
+  for (const Symbol* symbol : held) mark(*symbol);
+  rows_.forEachRow([&](Symbol basic, const Row& row) {
+    mark(basic);
+    for (const Row::Cell& cell : row.cells()) mark(cell.first);
+  });
+  objective_.forEachSymbol(mark);
+
+  std::vector<std::uint64_t> ids(nextId_, 0);
+  std::uint64_t next = 1;
+  for (std::uint64_t id = 1; id < nextId_; ++id) {
+    if (live[id]) ids[id] = next++;
   }
-  return true;
+  for (Symbol* symbol : held) *symbol = Symbol(ids[symbol->id()], symbol->kind());
+  rows_.renumber(ids, next);
+  objective_.renumber(ids, next);
+  nextId_ = next;
 }
 
-void Tableau::pivot(Symbol entering, std::vector<BasicRow>::iterator leaving) {
-  const Symbol leavingSymbol = leaving->basic;
-  Row row = take(leaving);
-  row.solveFor(leavingSymbol, entering);
-  substitute(entering, row);
-  insert(entering, std::move(row));
+bool Tableau::dualOptimize() {
+  for (;;) {
+    // The lowest infeasible basic symbol goes first: a choice that depends on
+    // the tableau alone, not on the order rows happen to be visited in.
+    Slot leaving = RowTable::kNoSlot;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < infeasible_.size();) {
+      const Slot slot = rows_.slotOf(infeasible_[i]);
+      const double constant = slot == RowTable::kNoSlot ? 0.0 : rows_.rowAt(slot).constant();
+      if (slot == RowTable::kNoSlot || nearZero(constant) || constant >= 0.0) {
+        infeasible_[i] = infeasible_.back();
+        infeasible_.pop_back();
+        continue;
+      }
+      if (leaving == RowTable::kNoSlot || infeasible_[i] < infeasible_[chosen]) {
+        leaving = slot;
+        chosen = i;
+      }
+      ++i;
+    }
+    if (leaving == RowTable::kNoSlot) return true;
+    infeasible_[chosen] = infeasible_.back();
+    infeasible_.pop_back();
+    const Symbol entering = dualEnteringSymbol(rows_.rowAt(leaving), 1.0);
+    if (!entering.valid()) return false;
+    pivot(entering, leaving);
+  }
+}
+
+void Tableau::pivot(Symbol entering, Slot leaving) {
+  const Row& row = rows_.pivot(leaving, entering, infeasible_);
+  objective_.substitute(entering, row);
 }
 
 void Tableau::substitute(Symbol symbol, const Row& row) {
-  for (BasicRow& basicRow : state_.rows) {
-    if (basicRow.row.substitute(symbol, row) && !basicRow.basic.isExternal() &&
-        basicRow.row.constant() < 0.0) {
-      state_.infeasible.push_back(basicRow.basic);
-    }
-  }
-  state_.objective.substitute(symbol, row);
-  if (artificial_) artificial_->substitute(symbol, row);
+  rows_.substitute(symbol, row, infeasible_);
+  objective_.substitute(symbol, row);
 }
 
 // The restricted row that limits the entering symbol soonest. Ties go to the
 // lowest basic symbol, which with the lowest entering symbol keeps the simplex
 // from cycling (Bland's rule).
-auto Tableau::leavingRow(Symbol entering) -> std::vector<BasicRow>::iterator {
+auto Tableau::leavingRow(Symbol entering) const -> Slot {
   double bestRatio = std::numeric_limits<double>::max();
-  auto best = state_.rows.end();
-  for (auto it = state_.rows.begin(); it != state_.rows.end(); ++it) {
-    if (it->basic.isExternal()) continue;
-    const double coefficient = it->row.coefficientFor(entering);
+  Slot best = RowTable::kNoSlot;
+  Symbol bestBasic;
+  for (const Slot slot : rows_.restrictedColumn(entering)) {
+    const Symbol basic = rows_.basicAt(slot);
+    const Row& row = rows_.rowAt(slot);
+    const double coefficient = row.coefficientFor(entering);
     if (coefficient >= 0.0) continue;
-    const double ratio = -it->row.constant() / coefficient;
-    if (ratio < bestRatio) {
+    const double ratio = -row.constant() / coefficient;
+    if (ratio < bestRatio || (ratio == bestRatio && basic < bestBasic)) {
       bestRatio = ratio;
-      best = it;
+      best = slot;
+      bestBasic = basic;
     }
   }
   return best;
 }
 
-// The row to pivot a marker into before its row is dropped: a restricted row
+// The row to pivot a marker into before its row is dropped: the row of a
+// basic dummy first, which pins the marker where it is; then a restricted row
 // where it has a negative coefficient keeps the others feasible best, then one
-// where it is positive, and an external row last.
-auto Tableau::markerLeavingRow(Symbol marker) -> std::vector<BasicRow>::iterator {
-  const double none = std::numeric_limits<double>::max();
-  double ratioNegative = none;
-  double ratioPositive = none;
-  auto end = state_.rows.end();
-  auto negative = end;
-  auto positive = end;
-  auto external = end;
-  for (auto it = state_.rows.begin(); it != end; ++it) {
-    const double coefficient = it->row.coefficientFor(marker);
-    if (coefficient == 0.0) continue;
-    if (it->basic.isExternal()) {
-      external = it;
-    } else if (coefficient < 0.0) {
-      const double ratio = -it->row.constant() / coefficient;
-      if (ratio < ratioNegative) {
-        ratioNegative = ratio;
-        negative = it;
-      }
-    } else {
-      const double ratio = it->row.constant() / coefficient;
-      if (ratio < ratioPositive) {
-        ratioPositive = ratio;
-        positive = it;
+// where it is positive, and an external row last. Ties go to the lowest basic
+// symbol, among external rows to the highest.
+auto Tableau::markerLeavingRow(Symbol marker) const -> Slot {
+  struct Best {
+    double ratio = std::numeric_limits<double>::max();
+    Slot slot = RowTable::kNoSlot;
+    Symbol basic;
+    void offer(double r, Slot s, Symbol b) {
+      if (r < ratio || (r == ratio && b < basic)) {
+        ratio = r;
+        slot = s;
+        basic = b;
       }
     }
+  };
+  Best negative, positive;
+  Slot dummy = RowTable::kNoSlot;
+  Symbol dummyBasic;
+  for (const Slot slot : rows_.restrictedColumn(marker)) {
+    const Symbol basic = rows_.basicAt(slot);
+    const Row& row = rows_.rowAt(slot);
+    const double coefficient = row.coefficientFor(marker);
+    if (basic.isDummy()) {
+      if (dummy == RowTable::kNoSlot || basic < dummyBasic) {
+        dummy = slot;
+        dummyBasic = basic;
+      }
+    } else if (coefficient < 0.0) {
+      negative.offer(-row.constant() / coefficient, slot, basic);
+    } else {
+      positive.offer(row.constant() / coefficient, slot, basic);
+    }
   }
-  if (negative != end) return negative;
-  if (positive != end) return positive;
+  // A basic dummy stands for a required equality that repeats others: it has
+  // to stay at zero, so no other row may let the marker move it.
+  if (dummy != RowTable::kNoSlot) return dummy;
+  if (negative.slot != RowTable::kNoSlot) return negative.slot;
+  if (positive.slot != RowTable::kNoSlot) return positive.slot;
+  // With no restricted row holding the marker, a stale external row holds it
+  // exactly when its caught-up form would.
+  Slot external = RowTable::kNoSlot;
+  Symbol externalBasic;
+  for (const Slot slot : rows_.externalColumn(marker)) {
+    const Symbol basic = rows_.basicAt(slot);
+    if (external == RowTable::kNoSlot || externalBasic < basic) {
+      external = slot;
+      externalBasic = basic;
+    }
+  }
   return external;
 }
 
-// The nonbasic symbol to bring in for a row with a negative constant: among
-// those with a positive coefficient, the one whose objective coefficients over
-// its row coefficient are lexicographically smallest, so the objective stays
-// optimal.
-Symbol Tableau::dualEnteringSymbol(const Row& row) const {
+// The nonbasic symbol to bring in for a row whose value must move: among
+// those whose coefficient has the sign of `direction`, the one whose objective
+// coefficients over its row coefficient are lexicographically smallest, so
+// the objective stays optimal.
+Symbol Tableau::dualEnteringSymbol(const Row& row, double direction) const {
   Symbol best;
   double bestCoefficient = 0.0;
   for (const auto& [symbol, coefficient] : row.cells()) {
-    if (coefficient <= 0.0 || symbol.isDummy()) continue;
-    if (!best.valid() || state_.objective.ratioLess(symbol, coefficient, best, bestCoefficient)) {
+    const double magnitude = coefficient * direction;
+    if (magnitude <= 0.0 || symbol.isDummy()) continue;
+    if (!best.valid() || objective_.ratioLess(symbol, magnitude, best, bestCoefficient)) {
       best = symbol;
-      bestCoefficient = coefficient;
+      bestCoefficient = magnitude;
     }
   }
   return best;
+}
+
+void Tableau::openJournal() {
+  rows_.openJournal();
+  objective_.openJournal();
+}
+
+void Tableau::closeJournal() {
+  rows_.closeJournal();
+  objective_.closeJournal();
+}
+
+void Tableau::rollBack() {
+  rows_.rollBack();
+  objective_.rollBack();
+  infeasible_.clear();
 }
 
 }  // namespace layout

@@ -1,36 +1,64 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/layout/Objective.h"
 #include "platform/layout/Row.h"
+#include "platform/layout/RowTable.h"
 #include "platform/layout/Symbol.h"
 
 namespace layout {
 
 // The simplex tableau: one row per basic symbol, the objective, and the
 // pivoting that keeps it feasible (dual simplex) and optimal (primal simplex).
+//
+// Between operations the objective is at its minimum, which is what lets the
+// dual simplex take a new or moved row back to feasibility without losing it.
 class Tableau {
  public:
-  Symbol newSymbol(Symbol::Kind kind) { return Symbol(state_.nextId++, kind); }
-  std::uint64_t nextId() const { return state_.nextId; }
+  Symbol newSymbol(Symbol::Kind kind) {
+    const Symbol symbol(nextId_++, kind);
+    rows_.coverIds(nextId_);
+    objective_.coverIds(nextId_);
+    return symbol;
+  }
+  std::uint64_t nextId() const { return nextId_; }
   // Gives back ids taken by an add that failed, so the tableau is as before.
-  void rewindIds(std::uint64_t nextId) { state_.nextId = nextId; }
+  void rewindIds(std::uint64_t nextId) { nextId_ = nextId; }
 
-  Objective& objective() { return state_.objective; }
-  const Row* rowFor(Symbol basic) const;
+  Objective& objective() { return objective_; }
+  // The row of a basic restricted symbol; none for any other symbol.
+  const Row* restrictedRowFor(Symbol symbol) const {
+    const RowTable::Slot slot = rows_.slotOf(symbol);
+    return slot == RowTable::kNoSlot || symbol.isExternal() ? nullptr : &rows_.rowAt(slot);
+  }
+  // Adds `coefficient * symbol` to `row`, with a basic symbol replaced by its
+  // row, so that a row in nonbasic symbols stays so.
+  void insertCurrent(Row& row, Symbol symbol, double coefficient) const;
+  double valueOf(Symbol symbol) const {
+    const RowTable::Slot slot = rows_.slotOf(symbol);
+    return slot == RowTable::kNoSlot ? 0.0 : rows_.valueAt(slot);
+  }
+  // Catches up the rows of external variables that pivots passed over, which
+  // makes reading many values cheap. Changes no value.
+  void refresh() { rows_.refresh(); }
+
+  // Undo for an operation that may fail: from openJournal() on, rollBack()
+  // puts the tableau back exactly as it was, until closeJournal().
+  void openJournal();
+  void closeJournal();
+  void rollBack();
 
   // Adds `row == 0` with `subject` (which is in the row) as its basic symbol.
-  // A `fresh` subject, made for this row, is in no other row to substitute.
-  void addRow(Row row, Symbol subject, bool fresh);
+  void addRow(Row row, Symbol subject);
 
-  // Adds `row == 0` when no symbol of it can become basic at once, through an
-  // artificial variable. When the row cannot be made to hold it returns false
-  // and leaves the tableau exactly as it was.
-  bool addRowWithArtificialVariable(const Row& row);
+  // Adds `row == 0` for a required constraint whose row no symbol can take
+  // at once: its `marker` (a dummy, or a slack with a positive coefficient)
+  // becomes basic, and the dual simplex makes the row hold. When it cannot
+  // hold this returns false and leaves the tableau exactly as it was.
+  bool addRowForMarker(Row row, Symbol marker);
 
   // Removes the row that `marker` stands for: the marker is made basic if it is
   // not, and its row dropped. Throws InternalSolverError when no row holds it.
@@ -45,37 +73,36 @@ class Tableau {
   // Minimises the objective with the primal simplex.
   void optimize();
 
-  void clear() { state_ = State(); }
+  // Renumbers the symbols in use densely, keeping their order, so that ids
+  // given out by adds and removes over a long life do not pile up. `held`
+  // are the symbols the caller keeps; they are rewritten in place.
+  void renumberSymbols(const std::vector<Symbol*>& held);
+
+  void clear() { *this = Tableau(); }
 
  private:
-  struct BasicRow {
-    Symbol basic;
-    Row row;
-  };
-  struct State {
-    std::vector<BasicRow> rows;  // sorted by basic symbol
-    Objective objective;
-    std::vector<Symbol> infeasible;
-    std::uint64_t nextId = 1;
-  };
+  using Slot = RowTable::Slot;
 
-  std::vector<BasicRow>::iterator find(Symbol basic);
-  void insert(Symbol basic, Row row);
-  Row take(std::vector<BasicRow>::iterator it);
-
-  void optimize(Objective& objective);
-  // Returns false when a row cannot be made feasible: the required constraints
-  // have no solution. A given `snapshot` receives the state before the first pivot.
-  bool dualOptimize(std::optional<State>* snapshot);
-  void pivot(Symbol entering, std::vector<BasicRow>::iterator leaving);
+  // Returns false when a row cannot be made feasible: the required
+  // constraints have no solution.
+  bool dualOptimize();
+  void pivot(Symbol entering, Slot leaving);
   void substitute(Symbol symbol, const Row& row);
-  std::vector<BasicRow>::iterator leavingRow(Symbol entering);
-  std::vector<BasicRow>::iterator markerLeavingRow(Symbol marker);
-  Symbol dualEnteringSymbol(const Row& row) const;
+  Slot leavingRow(Symbol entering) const;
+  Slot markerLeavingRow(Symbol marker) const;
+  // `direction` +1 looks for a symbol that raises the row's value, -1 for one
+  // that lowers it.
+  Symbol dualEnteringSymbol(const Row& row, double direction) const;
+  // Whether bringing `entering` into `row` (solved for a new basic symbol)
+  // would leave some restricted row clearly negative: only then can the
+  // dual simplex that follows fail, and only then is a journal needed.
+  bool pivotLeavesInfeasible(const Row& row, Symbol entering) const;
 
-  State state_;
-  // Set only while an artificial variable is being driven out.
-  std::unique_ptr<Objective> artificial_;
+  RowTable rows_;
+  Objective objective_;
+  std::vector<Symbol> infeasible_;
+  std::uint64_t nextId_ = 1;
+
   // Constants changed by the last shift, for putting them back.
   std::vector<std::pair<Symbol, double>> shifted_;
 };

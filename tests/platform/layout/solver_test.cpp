@@ -179,6 +179,36 @@ TEST(Solver, SetConstantRefusesToSplitRepeatedEqualities) {
   EXPECT_NEAR(x.value(), 11.0, kTolerance);
 }
 
+// Taking away an equality that another repeats must leave the repeat in
+// force, also where a required inequality's row holds the removed one.
+TEST(Solver, RemovingOneOfRepeatedEqualitiesKeepsTheOther) {
+  Variable x("x"), y("y");
+  struct Case {
+    const char* name;
+    Constraint repeat;
+    Constraint bound;
+    double y;
+  };
+  const Case cases[] = {
+      {"2x == 20 beside x + y <= 40", 2.0 * x == 20.0, x + y <= 40.0, 30.0},
+      {"2x == 20 beside x - y >= -40", 2.0 * x == 20.0, x - y >= -40.0, 50.0},
+      {"10 == x beside x + y <= 40", Expression(10.0) == x + 0.0, x + y <= 40.0, 30.0},
+      {"10 == x beside x - y >= -40", Expression(10.0) == x + 0.0, x - y >= -40.0, 50.0},
+  };
+  for (const Case& c : cases) {
+    Solver solver;
+    const Constraint first = x == 10.0;
+    solver.addConstraint(first);
+    solver.addConstraint(c.repeat);
+    solver.addConstraint(c.bound);
+    solver.addConstraint(Constraint(y - 100.0, Relation::Equal, 250));  // pulls y past the bound
+    solver.removeConstraint(first);
+    solver.updateVariables();
+    EXPECT_NEAR(x.value(), 10.0, kTolerance) << c.name;
+    EXPECT_NEAR(y.value(), c.y, kTolerance) << c.name;
+  }
+}
+
 TEST(Solver, KeepsVariablesOutOfTheSolutionOnceUnused) {
   Variable x("x");
   Solver solver;

@@ -1,0 +1,207 @@
+#include "platform/layout/RowTable.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace layout {
+
+namespace {
+
+constexpr auto ignore = [](Symbol) {};
+
+}  // namespace
+
+void RowTable::coverIds(std::uint64_t ids) {
+  if (ids <= basicSlot_.size()) return;
+  basicSlot_.resize(ids, kNoSlot);
+  restrictedColumns_.cover(ids);
+  externalColumns_.cover(ids);
+}
+
+RowTable::Slot RowTable::add(Symbol basic, Row row) {
+  Slot slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<Slot>(slots_.size());
+    slots_.emplace_back();
+    savedIn_.push_back(0);
+  }
+  if (journaling_) save(slot);
+  slots_[slot].basic = basic;
+  slots_[slot].row = std::move(row);
+  attach(slot);
+  return slot;
+}
+
+Row RowTable::remove(Slot slot) {
+  if (journaling_) save(slot);
+  detach(slot);
+  Entry& entry = slots_[slot];
+  Row row = std::move(entry.row);
+  if (entry.stale) catchUp(row, ignore, ignore);
+  entry.stale = false;
+  entry.basic = Symbol();
+  free_.push_back(slot);
+  return row;
+}
+
+const Row& RowTable::pivot(Slot slot, Symbol entering, std::vector<Symbol>& negative) {
+  if (journaling_) save(slot);
+  Entry& entry = slots_[slot];
+  const Symbol leaving = entry.basic;
+  entry.row.solveFor(leaving, entering);
+  link(leaving, slot);
+  unlink(entering, slot);
+  basicSlot_[leaving.id()] = kNoSlot;
+  basicSlot_[entering.id()] = slot;
+  entry.basic = entering;
+
+  substituteIn(restrictedColumns_, entering, entry.row, &negative);
+  for (const Slot external : externalColumns_[entering.id()]) markStale(external);
+  return entry.row;
+}
+
+void RowTable::substitute(Symbol symbol, const Row& row, std::vector<Symbol>& negative) {
+  substituteIn(restrictedColumns_, symbol, row, &negative);
+  substituteIn(externalColumns_, symbol, row, nullptr);
+}
+
+void RowTable::substituteIn(ColumnIndex& columns, Symbol symbol, const Row& row,
+                            std::vector<Symbol>* negative) {
+  // Every row of the column loses its cell for `symbol`, and `row` has none,
+  // so the column ends up empty. Linking the cells that come in can move the
+  // columns' storage, hence the copy.
+  const std::span<const Slot> column = columns[symbol.id()];
+  visiting_.assign(column.begin(), column.end());
+  columns.clear(symbol.id());
+  for (const Slot slot : visiting_) {
+    if (journaling_) save(slot);
+    Entry& entry = slots_[slot];
+    entry.row.substitute(
+        symbol, row, [&](Symbol added) { link(added, slot); },
+        [&](Symbol removed) { unlink(removed, slot); });
+    if (negative && entry.row.constant() < 0.0) negative->push_back(entry.basic);
+  }
+}
+
+double RowTable::valueAt(Slot slot) const {
+  const Entry& entry = slots_[slot];
+  double value = entry.row.constant();
+  if (!entry.stale) return value;
+  for (const auto& [symbol, coefficient] : entry.row.cells()) {
+    if (const Slot basic = slotOf(symbol); basic != kNoSlot) {
+      value += coefficient * slots_[basic].row.constant();
+    }
+  }
+  return value;
+}
+
+void RowTable::insertCurrent(Row& row, Slot slot, double coefficient) const {
+  // Catching up a copy leaves the table as it was, so a constraint that is
+  // then refused leaves no trace.
+  const Entry& entry = slots_[slot];
+  if (!entry.stale) {
+    row.insert(entry.row, coefficient);
+    return;
+  }
+  current_ = entry.row;
+  catchUp(current_, ignore, ignore);
+  row.insert(current_, coefficient);
+}
+
+void RowTable::refresh() {
+  for (const Slot slot : staleSlots_) {
+    Entry& entry = slots_[slot];
+    if (!entry.stale) continue;
+    entry.stale = false;
+    catchUp(
+        entry.row, [&](Symbol added) { link(added, slot); },
+        [&](Symbol removed) { unlink(removed, slot); });
+  }
+  staleSlots_.clear();
+}
+
+template <class Added, class Removed>
+void RowTable::catchUp(Row& row, Added&& added, Removed&& removed) const {
+  // Rows of restricted symbols hold only nonbasic symbols, so one pass does.
+  catching_.clear();
+  for (const Row::Cell& cell : row.cells()) {
+    if (slotOf(cell.first) != kNoSlot) catching_.push_back(cell.first);
+  }
+  for (const Symbol basic : catching_) {
+    row.substitute(basic, slots_[slotOf(basic)].row, added, removed);
+    removed(basic);
+  }
+}
+
+void RowTable::openJournal() {
+  journaling_ = true;
+  savedCount_ = 0;
+  if (++journal_ == 0) {
+    // After four billion journals the stamps start over.
+    std::fill(savedIn_.begin(), savedIn_.end(), 0);
+    journal_ = 1;
+  }
+}
+
+void RowTable::rollBack() {
+  journaling_ = false;
+  // Take every touched row out of the index before putting any back: a basic
+  // symbol may have moved from one saved slot to another.
+  for (std::size_t i = 0; i < savedCount_; ++i) {
+    if (slots_[saved_[i].slot].basic.valid()) detach(saved_[i].slot);
+  }
+  for (std::size_t i = 0; i < savedCount_; ++i) {
+    Saved& saved = saved_[i];
+    Entry& entry = slots_[saved.slot];
+    entry.basic = saved.basic;
+    std::swap(entry.row, saved.row);
+    entry.stale = saved.stale;
+    if (entry.basic.valid()) attach(saved.slot);
+  }
+  savedCount_ = 0;
+  free_.clear();
+  for (Slot slot = 0; slot < slots_.size(); ++slot) {
+    if (!slots_[slot].basic.valid()) free_.push_back(slot);
+  }
+}
+
+void RowTable::renumber(const std::vector<std::uint64_t>& ids, std::uint64_t count) {
+  basicSlot_.assign(count, kNoSlot);
+  restrictedColumns_.reset(count);
+  externalColumns_.reset(count);
+  for (Slot slot = 0; slot < slots_.size(); ++slot) {
+    Entry& entry = slots_[slot];
+    if (!entry.basic.valid()) continue;
+    entry.basic = Symbol(ids[entry.basic.id()], entry.basic.kind());
+    entry.row.renumber(ids);
+    attach(slot);
+  }
+}
+
+void RowTable::save(Slot slot) {
+  if (savedIn_[slot] == journal_) return;
+  savedIn_[slot] = journal_;
+  if (savedCount_ == saved_.size()) saved_.emplace_back();
+  Saved& saved = saved_[savedCount_++];
+  saved.slot = slot;
+  saved.basic = slots_[slot].basic;
+  saved.row = slots_[slot].row;  // reuses the capacity an earlier journal left
+  saved.stale = slots_[slot].stale;
+}
+
+void RowTable::attach(Slot slot) {
+  const Entry& entry = slots_[slot];
+  basicSlot_[entry.basic.id()] = slot;
+  for (const Row::Cell& cell : entry.row.cells()) link(cell.first, slot);
+}
+
+void RowTable::detach(Slot slot) {
+  const Entry& entry = slots_[slot];
+  basicSlot_[entry.basic.id()] = kNoSlot;
+  for (const Row::Cell& cell : entry.row.cells()) unlink(cell.first, slot);
+}
+
+}  // namespace layout
