@@ -90,8 +90,13 @@ Constraint makeConstraint(const ConstraintPlan& plan, const std::vector<Variable
 
 BuiltSystem build(const SystemPlan& plan, Solver& solver) {
   BuiltSystem built;
-  for (int i = 0; i < plan.variableCount; ++i)
-    built.variables.emplace_back("v" + std::to_string(i));
+  for (int i = 0; i < plan.variableCount; ++i) {
+    // Appended rather than "v" + ...: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // about the concatenation.
+    std::string name = "v";
+    name += std::to_string(i);
+    built.variables.emplace_back(name);
+  }
   for (const ConstraintPlan& c : plan.constraints) {
     built.constraints.push_back(makeConstraint(c, built.variables));
     solver.addConstraint(built.constraints.back());
