@@ -43,6 +43,8 @@ Expression combineRepeatedVariables(Expression expression) {
   return expression;
 }
 
+}  // namespace
+
 const char* relationText(Relation relation) {
   switch (relation) {
     case Relation::LessOrEqual:
@@ -54,8 +56,6 @@ const char* relationText(Relation relation) {
   }
   return "?";
 }
-
-}  // namespace
 
 Constraint::Constraint(Expression expression, Relation relation, double priority) {
   if (!(priority >= 1.0 && priority <= kRequired)) {

@@ -11,6 +11,9 @@ namespace layout {
 
 enum class Relation { LessOrEqual, Equal, GreaterOrEqual };
 
+// "<=", "==" or ">=".
+const char* relationText(Relation relation);
+
 // Priorities run from 1 to 1000. A required constraint must hold; below that,
 // any one constraint of a priority outweighs all constraints of lower ones.
 inline constexpr double kRequired = 1000.0;

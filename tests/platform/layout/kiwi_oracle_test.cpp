@@ -39,17 +39,6 @@ std::filesystem::path oracleScript() {
   return std::filesystem::path(__FILE__).parent_path() / "kiwi_oracle.py";
 }
 
-const char* relationText(Relation relation) {
-  switch (relation) {
-    case Relation::LessOrEqual:
-      return "<=";
-    case Relation::Equal:
-      return "==";
-    case Relation::GreaterOrEqual:
-      return ">=";
-  }
-  return "?";
-}
 
 void writeSystem(std::ostream& out, const SystemPlan& plan) {
   out.precision(17);
