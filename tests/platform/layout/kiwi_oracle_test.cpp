@@ -39,7 +39,6 @@ std::filesystem::path oracleScript() {
   return std::filesystem::path(__FILE__).parent_path() / "kiwi_oracle.py";
 }
 
-
 void writeSystem(std::ostream& out, const SystemPlan& plan) {
   out.precision(17);
   out << "system " << plan.variableCount << '\n';
