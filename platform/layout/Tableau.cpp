@@ -164,7 +164,7 @@ void Tableau::renumberSymbols(const std::vector<Symbol*>& held) {
     if (live[id]) ids[id] = next++;
   }
   for (Symbol* symbol : held) *symbol = Symbol(ids[symbol->id()], symbol->kind());
-  // MUTATED
+  rows_.renumber(ids, next);
   objective_.renumber(ids, next);
   nextId_ = next;
 }
