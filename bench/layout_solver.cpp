@@ -1,5 +1,6 @@
 // The constraint solver alone, on a system the size of the widget's (see
-// WidgetSystem.h): a full solve, a constant change, and the idle switch.
+// WidgetSystem.h): a full solve, a constant change, the idle switch, and one
+// required equality in and out.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,20 @@ void BM_SwitchIdleLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SwitchIdleLayout);
+
+// Row 22 alone (sliderTop == prevTop, required), added and removed again
+// with no solution read in between: the solver's share of setActive.
+void BM_AddAndRemoveRequiredEquality(benchmark::State& state) {
+  const WidgetSystem widget;
+  Solver solver;
+  widget.install(solver);
+  const layout::Constraint& row = widget.idleRows.front();
+  for (auto _ : state) {
+    solver.addConstraint(row);
+    solver.removeConstraint(row);
+  }
+}
+BENCHMARK(BM_AddAndRemoveRequiredEquality);
 
 }  // namespace
 

@@ -8,10 +8,27 @@ namespace layout {
 
 void Objective::coverIds(std::uint64_t ids) {
   if (ids <= symbols_.size()) return;
+  ids = std::max<std::uint64_t>(ids, 2 * symbols_.size() + 64);
   weights_.resize(ids * levels_.size(), 0.0);
   symbols_.resize(ids);
   isCandidate_.resize(ids, 0);
   savedIn_.resize(ids, 0);
+}
+
+inline void Objective::classify(Symbol symbol) {
+  const std::uint64_t id = symbol.id();
+  const double* w = weightsOf(id);
+  const double* end = w + levels_.size();
+  while (w != end && *w == 0.0) ++w;
+  if (w == end) {
+    symbols_[id] = Symbol();
+    isCandidate_[id] = 0;
+    return;
+  }
+  symbols_[id] = symbol;
+  const bool candidate = *w < 0.0 && !symbol.isDummy();
+  if (candidate && !isCandidate_[id]) candidates_.push_back(symbol);
+  isCandidate_[id] = candidate;
 }
 
 std::size_t Objective::levelIndex(double priority) const {
@@ -201,22 +218,6 @@ void Objective::addWeight(Symbol symbol, std::size_t level, double value) {
   double& weight = weightsOf(symbol.id())[level];
   weight += value;
   if (nearZero(weight)) weight = 0.0;
-}
-
-void Objective::classify(Symbol symbol) {
-  const std::uint64_t id = symbol.id();
-  const double* w = weightsOf(id);
-  const double* end = w + levels_.size();
-  while (w != end && *w == 0.0) ++w;
-  if (w == end) {
-    symbols_[id] = Symbol();
-    isCandidate_[id] = 0;
-    return;
-  }
-  symbols_[id] = symbol;
-  const bool candidate = *w < 0.0 && !symbol.isDummy();
-  if (candidate && !isCandidate_[id]) candidates_.push_back(symbol);
-  isCandidate_[id] = candidate;
 }
 
 }  // namespace layout

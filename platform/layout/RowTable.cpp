@@ -13,6 +13,8 @@ constexpr auto ignore = [](Symbol) {};
 
 void RowTable::coverIds(std::uint64_t ids) {
   if (ids <= basicSlot_.size()) return;
+  // Ids come one at a time; room for many at once keeps this off the path.
+  ids = std::max<std::uint64_t>(ids, 2 * basicSlot_.size() + 64);
   basicSlot_.resize(ids, kNoSlot);
   restrictedColumns_.cover(ids);
   externalColumns_.cover(ids);

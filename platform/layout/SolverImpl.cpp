@@ -119,6 +119,7 @@ void SolverImpl::suggestValue(const Variable& variable, double value) {
 
 void SolverImpl::reset() {
   tableau_.clear();
+  renumberAt_ = kRenumberSlack;
   constraints_.clear();
   variables_.clear();
   inUse_.clear();
@@ -201,18 +202,19 @@ void SolverImpl::removeErrorEffects(Symbol error, double priority) {
 }
 
 void SolverImpl::renumberIfSparse() {
-  // Each add takes new ids and a remove gives none back; renumbering now and
-  // then keeps the tableau's indexes, which go by id, the size of what is in use.
-  const std::size_t held = variables_.size() + 2 * constraints_.size();
-  if (tableau_.nextId() < 4 * held + 256) return;
+  // Each add takes new ids and a remove gives none back; renumbering whenever
+  // the ids given out have grown fourfold keeps the tableau's indexes, which
+  // go by id, within a few times what is in use, at a constant cost per id.
+  if (tableau_.nextId() < renumberAt_) return;
   std::vector<Symbol*> symbols;
-  symbols.reserve(held);
+  symbols.reserve(variables_.size() + 2 * constraints_.size());
   for (auto& [variable, use] : variables_) symbols.push_back(&use.symbol);
   for (auto& [constraint, tag] : constraints_) {
     symbols.push_back(&tag.marker);
     if (tag.other.valid()) symbols.push_back(&tag.other);
   }
   tableau_.renumberSymbols(symbols);
+  renumberAt_ = 4 * tableau_.nextId() + kRenumberSlack;
 }
 
 void SolverImpl::releaseVariables(const Constraint& constraint) {

@@ -66,7 +66,10 @@ class SolverImpl {
   void forgetVariable(std::unordered_map<Variable, VariableUse>::iterator it);
   void renumberIfSparse();
 
+  static constexpr std::uint64_t kRenumberSlack = 64;
+
   Tableau tableau_;
+  std::uint64_t renumberAt_ = kRenumberSlack;  // the next id that asks for renumbering
   std::unordered_map<Constraint, Tag> constraints_;
   std::unordered_map<Variable, VariableUse> variables_;
   // The same entries in a vector, which reading every value walks faster.
