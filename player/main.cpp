@@ -1,6 +1,7 @@
 // vesk-player: the reference player of the vesk protocol, and the desktop's
 // handler of its vesk:// URLs.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ double steadySeconds() {
 }
 
 int play(int argc, char** argv, const Options& options, const std::string& socketPath) {
+  // Started by a handler, the player keeps the handler's standard error,
+  // whose reader may be long gone: a report must not end the player.
+  ::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);

@@ -143,7 +143,11 @@ void CommandServer::readFrom(std::uint64_t id) {
       return;
     }
     if (n == 0) {  // the client closed its side: what it sent is the line
-      reply(id, handler_(client.line));
+      if (client.line.empty()) {
+        drop(id);  // a peer that only looked whether anyone answers
+      } else {
+        reply(id, handler_(client.line));
+      }
       return;
     }
     client.line.append(buffer, static_cast<std::size_t>(n));
