@@ -1,9 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -31,6 +33,12 @@ class PlayerFixture : public testing::Test {
 
   void TearDown() override {
     for (auto& player : players_) stop(*player);
+    // A player some handler started, left by a test that failed half-way.
+    if (const auto pid = serverProcess()) {
+      ::kill(*pid, SIGTERM);
+      waitFor([&] { return !serverProcess(); });
+      ::waitpid(*pid, nullptr, WNOHANG);
+    }
   }
 
   QString runtime() const { return runtime_.path(); }
