@@ -1,0 +1,105 @@
+#include "protocol/AtomicFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "protocol/FileDescriptor.h"
+
+namespace protocol {
+
+namespace {
+
+Result<bool> systemFailure(const std::string& what) {
+  return Result<bool>::failure(what + ": " + std::strerror(errno));
+}
+
+// A name no one else picks: hidden, tied to this process and this write. The
+// widget reads only its three names, so it never sees one.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string temporaryPrefix(const std::string& name) {
+  return "." + name + ".";
+}
+
+std::string temporaryName(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  return temporaryPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(++counter) +
+         std::string(kTemporarySuffix);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
+                                   const std::optional<timespec>& modified) {
+  std::string temporary;
+  FileDescriptor fd;
+  for (int attempt = 0; attempt < 8 && !fd.valid(); ++attempt) {
+    temporary = temporaryName(name);
+    fd = FileDescriptor(::openat(dir, temporary.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() && errno != EEXIST) return systemFailure("cannot write " + name);
+  }
+  if (!fd.valid()) return systemFailure("cannot write " + name);
+
+  const auto discard = [&](const std::string& what) {
+    const Result<bool> failure = systemFailure(what);
+    ::unlinkat(dir, temporary.c_str(), 0);
+    return failure;
+  };
+  // The mode asked for at creation is narrowed by the umask; this is exact.
+  if (::fchmod(fd.get(), 0600) != 0) return discard("cannot write " + name);
+  if (!writeAll(fd.get(), bytes)) return discard("cannot write " + name);
+  if (modified) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1] = *modified;
+    if (::futimens(fd.get(), times) != 0) return discard("cannot date " + name);
+  }
+  fd.reset();
+  if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
+    return discard("cannot replace " + name);
+  }
+  return true;
+}
+
+void removeTemporaryFiles(int dir, const std::string& name) {
+  // An open of its own: a duplicate would share, and move, the caller's offset.
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = temporaryPrefix(name);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view found = entry->d_name;
+    if (found.starts_with(prefix) && found.ends_with(kTemporarySuffix) &&
+        found.size() > prefix.size() + kTemporarySuffix.size()) {
+      ::unlinkat(dir, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+}  // namespace protocol
