@@ -20,10 +20,11 @@ function(vesk_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vesk_test(NAME <target> DEPS <libs...>)
-# One test executable for a folder of tests/: every *_test.cpp in it.
+# vesk_test(NAME <target> DEPS <libs...> [LABELS <labels...>])
+# One test executable for a folder of tests/: every *_test.cpp in it. LABELS
+# (for example e2e) let `ctest -L` pick or leave out a folder's tests.
 function(vesk_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -38,5 +39,6 @@ function(vesk_test)
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED comma_locale
+               LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
