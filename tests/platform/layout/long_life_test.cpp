@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -81,32 +80,33 @@ TEST(LongLife, KeepsEveryRequiredConstraintExact) {
   EXPECT_EQ(run.outcome(), "ok");
 }
 
-// Two layouts of unit-coefficient constraints with whole constants, switched
-// back and forth (each switch takes one out in any order and puts the other in
-// as new constraints) while constants move, as a widget does for days. Every
-// variable has a pin of its own priority, so each system in force has one
-// lexicographic optimum, and a fresh solver must land on the same values.
+// Two layouts of unit-coefficient constraints with whole constants switched
+// back and forth, as a widget does for days: each switch puts one layout in as
+// new constraints and takes out some of what the last switches put in (so
+// repeated constraints pile up), a constant moves now and then, and values are
+// read after one switch in ten. Every variable has a pin at 50 and one of its
+// own below, so each system in force has one lexicographic optimum, and a
+// fresh solver must land on the same values.
 class Soak {
  public:
-  explicit Soak(unsigned seed) : random_(seed) {
-    step({"vars", std::to_string(kVariables)});
-    for (int v = 0; v < kVariables; ++v) {
+  explicit Soak(unsigned seed) : random_(seed), variables_(uniform(4, 7)) {
+    step({"vars", std::to_string(variables_)});
+    for (int v = 0; v < variables_; ++v) {
       add({1000, ">=", 0, {{v, 1}}});
       add({50, "==", -uniform(0, 100), {{v, 1}}});
     }
-    for (int v = 1; v < kVariables; ++v) add({1000, "<=", 0, {{v - 1, 1}, {v, -1}}});
-    for (int v = 0; v < kVariables; ++v) add({1 + v, "==", -uniform(0, 100), {{v, 1}}});
+    for (int v = 1; v < variables_; ++v) add({1000, "<=", 0, {{v - 1, 1}, {v, -1}}});
+    for (int v = 0; v < variables_; ++v) add({1 + v, "==", -uniform(0, 100), {{v, 1}}});
     for (std::vector<Template>& layout : layouts_) {
-      for (int k = 0; k < 4; ++k) layout.push_back(randomTemplate());
+      for (int k = uniform(2, 6); k > 0; --k) layout.push_back(randomTemplate());
     }
   }
 
-  // One switch and one constant change, then an update compared with a fresh solve.
-  void next() {
+  void switchLayout() {
     std::shuffle(shown_.begin(), shown_.end(), random_);
     std::vector<int> kept;
     for (const int id : shown_) {
-      if (uniform(0, 9) == 0) {
+      if (uniform(0, 9) < 6) {
         kept.push_back(id);
       } else {
         step({"rm", std::to_string(id)});
@@ -114,21 +114,18 @@ class Soak {
     }
     shown_ = kept;
     current_ = 1 - current_;
-    for (Template& t : layouts_[current_]) {
-      if (const int id = add(t, &t)) shown_.push_back(id);
+    for (const Template& t : layouts_[current_]) {
+      if (const int id = add(t)) shown_.push_back(id);
     }
-    const std::vector<int>& ids = run_.idsInForce();
-    const int id = ids[uniform(0, static_cast<int>(ids.size()) - 1)];
-    const int constant = -uniform(0, 100);
-    step({"set", std::to_string(id), std::to_string(constant)});
-    if (run_.outcome() == "ok" && made_.contains(id) && uniform(0, 1)) {
-      made_.at(id)->constant = constant;
+    if (uniform(0, 1)) {
+      const std::vector<int>& ids = run_.idsInForce();
+      const int id = ids[uniform(0, static_cast<int>(ids.size()) - 1)];
+      step({"set", std::to_string(id), std::to_string(-uniform(0, 100))});
     }
-    step({"update"});
+    if (uniform(0, 9) == 0) step({"update"});
   }
 
  private:
-  static constexpr int kVariables = 6;
   struct Template {
     int priority;
     const char* relation;
@@ -139,18 +136,20 @@ class Soak {
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
   Template randomTemplate() {
-    static const char* const kRelations[] = {"<=", "==", "==", ">="};
-    static const int kPriorities[] = {1000, 1000, 999, 750, 250};
-    std::vector<int> chosen = {0, 1, 2, 3, 4, 5};
+    static const char* const kRelations[] = {"<=", "==", ">="};
+    static const int kPriorities[] = {1000, 999, 750, 250};
+    std::vector<int> chosen;
+    for (int v = 0; v < variables_; ++v) chosen.push_back(v);
     std::shuffle(chosen.begin(), chosen.end(), random_);
-    Template t{kPriorities[uniform(0, 4)], kRelations[uniform(0, 3)], -uniform(-10, 100), {}};
-    for (int k = uniform(1, 3); k > 0; --k)
+    Template t{kPriorities[uniform(0, 3)], kRelations[uniform(0, 2)], uniform(-100, 20), {}};
+    for (int k = uniform(1, 3); k > 0; --k) {
       t.terms.push_back({chosen[k - 1], uniform(0, 1) ? 1 : -1});
+    }
     return t;
   }
 
   // Adds a new constraint made from `t`; returns its id, or 0 when it was refused.
-  int add(const Template& t, Template* source = nullptr) {
+  int add(const Template& t) {
     const int id = nextId_++;
     std::vector<std::string> words = {"add",
                                       std::to_string(id),
@@ -163,43 +162,37 @@ class Soak {
       words.push_back(std::to_string(coefficient));
     }
     step(words);
-    if (source) made_[id] = source;
     return run_.outcome() == "ok" ? id : 0;
   }
 
   void step(std::vector<std::string> words) {
     const ScriptStep step{++line_, std::move(words)};
-    log_ << line_ << ':';
-    for (const std::string& word : step.words) log_ << ' ' << word;
-    log_ << '\n';
     run_.run(step);
-    ASSERT_EQ(run_.outcome(), run_.expectedOutcome()) << "at step " << line_ << " of\n"
-                                                      << log_.str();
+    ASSERT_EQ(run_.outcome(), run_.expectedOutcome()) << "at step " << line_;
     if (!run_.updated()) return;
     const std::vector<double> ours = run_.values();
     const std::vector<double> fresh = solveFresh(run_.inForce());
     for (std::size_t v = 0; v < fresh.size(); ++v) {
-      ASSERT_NEAR(ours[v], fresh[v], 1e-9) << "v" << v << " at step " << line_ << " of\n"
-                                           << log_.str();
+      ASSERT_NEAR(ours[v], fresh[v], 1e-9) << "v" << v << " at step " << line_;
     }
   }
 
   std::mt19937 random_;
+  int variables_;
   ScriptRun run_;
   std::vector<Template> layouts_[2];
-  std::map<int, Template*> made_;  // the template each constraint was made from
-  std::vector<int> shown_;         // the ids of the current layout's constraints in force
+  std::vector<int> shown_;  // the ids of constraints in force that switches put in
   int current_ = 1;
   int nextId_ = 1;
   int line_ = 0;
-  std::ostringstream log_;
 };
 
+// The seeds take in one (193) on which the solver that caught rows up lazily broke.
 TEST(LongLife, ThousandsOfSwitchesMatchAFreshSolve) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
+  for (unsigned seed = 190; seed < 200; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Soak soak(seed);
-    for (int i = 0; i < 1000 && !::testing::Test::HasFatalFailure(); ++i) soak.next();
+    for (int i = 0; i < 1000 && !::testing::Test::HasFatalFailure(); ++i) soak.switchLayout();
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
