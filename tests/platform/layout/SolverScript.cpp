@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -102,7 +103,9 @@ bool ScriptRun::freshAccepts(const SystemPlan& plan) {
 }
 
 std::string ScriptRun::expectedAdd(const ConstraintPlan& plan) const {
-  if (!std::isfinite(plan.constant)) return "invalid_argument";
+  bool valid = std::isfinite(plan.constant) && plan.priority >= 1.0 && plan.priority <= kRequired;
+  for (const TermPlan& term : plan.terms) valid = valid && std::isfinite(term.coefficient);
+  if (!valid) return "invalid_argument";
   if (plan.priority < kRequired) return "ok";
   SystemPlan with = plan_;
   with.constraints.push_back(plan);
@@ -138,10 +141,13 @@ bool ScriptRun::run(const ScriptStep& step) {
     for (int k = 0; k < terms; ++k) {
       plan.terms.push_back({std::stoi(w[6 + 2 * k]), number(w[7 + 2 * k])});
     }
-    const Constraint constraint = makeConstraint(plan, variables_);
-    known_.insert_or_assign(id, Entry{constraint, plan});
     expected_ = expectedAdd(plan);
-    outcome_ = attempt([&] { solver_.addConstraint(constraint); });
+    std::optional<Constraint> made;  // none when the constraint cannot be made
+    outcome_ = attempt([&] {
+      made = makeConstraint(plan, variables_);
+      solver_.addConstraint(*made);
+    });
+    if (made) known_.insert_or_assign(id, Entry{*made, plan});
     if (outcome_ == "ok") {
       order_.push_back(id);
       plan_.constraints.push_back(plan);
