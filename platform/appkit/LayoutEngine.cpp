@@ -31,12 +31,20 @@ void addUnique(std::vector<const View*>& views, const View* view) {
 
 }  // namespace
 
+std::function<bool()> LayoutEngine::injectSolverFault;
+
 LayoutEngine::LayoutEngine(View& root, Purpose purpose) : purpose_(purpose) {
+  build(root);
+}
+
+void LayoutEngine::build(View& root) {
   addRecords(root, 0);
-  for (auto& record : records_) addFramePins(record);
-  for (auto& record : records_) {
-    if (!record.keepsFrame) refreshContent(record);
-  }
+  guarded([&] {
+    for (auto& record : records_) addFramePins(record);
+    for (auto& record : records_) {
+      if (!record.keepsFrame) refreshContent(record);
+    }
+  });
 
   std::vector<LayoutConstraint*> installed;
   for (const auto& record : records_) {
@@ -50,12 +58,52 @@ LayoutEngine::LayoutEngine(View& root, Purpose purpose) : purpose_(purpose) {
   for (LayoutConstraint* constraint : installed) install(*constraint);
 
   if (purpose_ == Purpose::Fitting) {
-    const ViewRecord& top = records_.front();
-    solver_.addConstraint(layout::Constraint(layout::Expression(top.width), layout::Relation::Equal,
-                                             kFittingPriority));
-    solver_.addConstraint(layout::Constraint(layout::Expression(top.height),
-                                             layout::Relation::Equal, kFittingPriority));
+    guarded([&] {
+      const ViewRecord& top = records_.front();
+      solver_.addConstraint(layout::Constraint(layout::Expression(top.width),
+                                               layout::Relation::Equal, kFittingPriority));
+      solver_.addConstraint(layout::Constraint(layout::Expression(top.height),
+                                               layout::Relation::Equal, kFittingPriority));
+    });
   }
+}
+
+template <class Change>
+void LayoutEngine::guarded(Change&& change) {
+  if (broken_) return;
+  try {
+    if (injectSolverFault && injectSolverFault()) {
+      throw layout::InternalSolverError("layout::Solver: a fault injected by a test");
+    }
+    change();
+  } catch (const layout::InternalSolverError& error) {
+    broken_ = true;
+    changed_ = true;
+    std::cerr << "The layout solver failed (" << error.what() << "); laying out "
+              << describeView(records_.front().view) << " and its subviews afresh.\n"
+              << std::flush;
+  }
+}
+
+// The solver's state after an internal error is unknown, so everything is
+// made again from the tree as it now stands.
+void LayoutEngine::rebuild() {
+  View& root = *records_.front().view;
+  if (purpose_ == Purpose::Layout) {
+    for (const Entry& entry : entries_) {
+      if (entry.owner) entry.owner->engine_ = nullptr;
+    }
+  }
+  solver_ = layout::Solver();
+  records_.clear();
+  indexOf_.clear();
+  entries_.clear();
+  freeEntries_.clear();
+  dirtyContent_.clear();
+  changed_ = true;
+  mayHaveLeftOut_ = false;
+  broken_ = false;
+  build(root);
 }
 
 LayoutEngine::~LayoutEngine() {
@@ -106,16 +154,20 @@ bool LayoutEngine::frameChanged(const View& view) {
   if (!record->isRoot) values = {frame.x(), frame.y()};
   values.push_back(frame.width());
   values.push_back(frame.height());
-  try {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      solver_.setConstant(record->framePins[i], -values[i]);
+  bool held = true;
+  guarded([&] {
+    try {
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        solver_.setConstant(record->framePins[i], -values[i]);
+      }
+    } catch (const layout::UnsatisfiableConstraint&) {
+      held = false;
+      return;
     }
-  } catch (const layout::UnsatisfiableConstraint&) {
-    return false;
-  }
+    retryLeftOut();
+  });
   changed_ = true;
-  retryLeftOut();
-  return true;
+  return held;
 }
 
 void LayoutEngine::contentChanged(const View& view) {
@@ -233,9 +285,11 @@ void LayoutEngine::install(LayoutConstraint& constraint) {
     constraint.engineSlot_ = slot;
   }
   const auto describeIt = [&] { return describe(constraint, *solved); };
-  if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) {
-    entries_[slot].solved = std::move(solved);
-  }
+  guarded([&] {
+    if (tryAdd(*solved, describeIt, &constraint.conflictReported_)) {
+      entries_[slot].solved = std::move(solved);
+    }
+  });
   changed_ = true;
 }
 
@@ -243,52 +297,62 @@ void LayoutEngine::uninstall(LayoutConstraint& constraint) {
   if (constraint.engine_ != this) return;
   Entry& entry = entries_[constraint.engineSlot_];
   const bool loosens = entry.solved && entry.solved->isRequired();
-  if (entry.solved) solver_.removeConstraint(*entry.solved);
+  if (entry.solved) guarded([&] { solver_.removeConstraint(*entry.solved); });
   entry = Entry();
   freeEntries_.push_back(constraint.engineSlot_);
   constraint.engine_ = nullptr;
   changed_ = true;
-  if (loosens) retryLeftOut();
+  if (loosens) guarded([&] { retryLeftOut(); });
 }
 
 void LayoutEngine::constantChanged(LayoutConstraint& constraint) {
   if (constraint.engine_ != this) return;
   Entry& entry = entries_[constraint.engineSlot_];
   changed_ = true;
-  if (entry.solved) {
-    const bool required = entry.solved->isRequired();
-    try {
-      solver_.setConstant(*entry.solved, -constraint.constant_);
-    } catch (const layout::UnsatisfiableConstraint&) {
-      // Taken out and tried afresh with its new constant, which reports it.
-      solver_.removeConstraint(*entry.solved);
-      entry.solved.reset();
-      place(entry, constraint);
+  guarded([&] {
+    if (entry.solved) {
+      const bool required = entry.solved->isRequired();
+      try {
+        solver_.setConstant(*entry.solved, -constraint.constant_);
+      } catch (const layout::UnsatisfiableConstraint&) {
+        // Taken out and tried afresh with its new constant, which reports it.
+        solver_.removeConstraint(*entry.solved);
+        entry.solved.reset();
+        place(entry, constraint);
+      }
+      if (required) retryLeftOut();
+      return;
     }
-    if (required) retryLeftOut();
-    return;
-  }
-  // Left out: try it with its new constant, as an engine built afresh would.
-  place(entry, constraint);
+    // Left out: try it with its new constant, as an engine built afresh would.
+    place(entry, constraint);
+  });
 }
 
 void LayoutEngine::priorityChanged(LayoutConstraint& constraint) {
   if (constraint.engine_ != this) return;
   Entry& entry = entries_[constraint.engineSlot_];
-  if (entry.solved) {
-    solver_.removeConstraint(*entry.solved);
-    entry.solved.reset();
-  }
   changed_ = true;
-  place(entry, constraint);
+  guarded([&] {
+    if (entry.solved) {
+      solver_.removeConstraint(*entry.solved);
+      entry.solved.reset();
+    }
+    place(entry, constraint);
+  });
 }
 
 void LayoutEngine::solve() {
-  if (!dirtyContent_.empty()) {
-    for (std::size_t index : dirtyContent_) refreshContent(records_[index]);
-    dirtyContent_.clear();
-    retryLeftOut();  // content that shrank may make room
-  }
+  // A second failure right after a rebuild is left for the next pass rather
+  // than retried here without end.
+  if (broken_) rebuild();
+  guarded([&] {
+    if (!dirtyContent_.empty()) {
+      for (std::size_t index : dirtyContent_) refreshContent(records_[index]);
+      dirtyContent_.clear();
+      retryLeftOut();  // content that shrank may make room
+    }
+  });
+  if (broken_) rebuild();
   if (!changed_) return;
   solver_.updateVariables();
   changed_ = false;
@@ -451,6 +515,8 @@ void LayoutEngine::report(const Described& failing) const {
       trial.addConstraint(failing.constraint);
     } catch (const layout::UnsatisfiableConstraint&) {
       return false;
+    } catch (const layout::InternalSolverError&) {
+      return false;  // keeps the constraint in the report rather than guessing
     }
     return true;
   };

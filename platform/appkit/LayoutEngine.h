@@ -51,7 +51,9 @@ class LayoutEngine {
   // the next solve.
   void contentChanged(const View& view);
 
-  // Brings every variable up to date.
+  // Brings every variable up to date. After an internal solver error in any
+  // change (which the solver rules out, but a widget runs for days) the engine
+  // is built afresh for the tree here, with one report on standard error.
   void solve();
   // Valid after solve(): the view's frame in its superview's coordinates (the
   // root's origin stays where it is).
@@ -60,6 +62,10 @@ class LayoutEngine {
   // when a frame callback changed the tree (`root`'s engine is no longer this
   // one) and the rest was left for the next pass.
   bool assignFrames(View& from, View& root);
+
+  // Tests only: when set, asked before each change to the solver; true makes
+  // that change fail as an internal solver error would.
+  static std::function<bool()> injectSolverFault;
 
  private:
   struct ContentConstraints {
@@ -95,6 +101,13 @@ class LayoutEngine {
     std::vector<const View*> views;
   };
 
+  // Everything the constructor does, for a fresh solver.
+  void build(View& root);
+  void rebuild();
+  // Runs a change to the solver unless an earlier one failed; an internal
+  // solver error marks the engine for rebuilding and is reported once.
+  template <class Change>
+  void guarded(Change&& change);
   void addRecords(View& view, std::size_t parent);
   Rect frameOf(const ViewRecord& record) const;
   void addFramePins(ViewRecord& record);
@@ -130,6 +143,7 @@ class LayoutEngine {
   std::vector<std::size_t> dirtyContent_;
   bool changed_ = true;
   bool mayHaveLeftOut_ = false;  // some constraint failed to go in since the last retry
+  bool broken_ = false;          // an internal solver error: rebuild at the next solve
 };
 
 }  // namespace appkit

@@ -1,6 +1,7 @@
 #include "platform/layout/Constraint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -63,8 +64,15 @@ Constraint::Constraint(Expression expression, Relation relation, double priority
     message << "layout::Constraint: priority " << priority << " is outside 1...1000";
     throw std::invalid_argument(message.str());
   }
-  data_ = std::make_shared<Data>(
-      Data{combineRepeatedVariables(std::move(expression)), relation, priority});
+  Expression combined = combineRepeatedVariables(std::move(expression));
+  // One NaN or infinity in the tableau spreads to every value and stays there.
+  bool finite = std::isfinite(combined.constant);
+  for (const Term& term : combined.terms) finite = finite && std::isfinite(term.coefficient);
+  if (!finite) {
+    throw std::invalid_argument("layout::Constraint: " + combined.toString() +
+                                " has a coefficient or constant that is not a finite number");
+  }
+  data_ = std::make_shared<Data>(Data{std::move(combined), relation, priority});
 }
 
 Constraint Constraint::withPriority(double priority) const {

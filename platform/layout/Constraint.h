@@ -22,7 +22,8 @@ inline constexpr double kRequired = 1000.0;
 // knows a constraint by it, and equality and ordering compare it.
 class Constraint {
  public:
-  // Throws std::invalid_argument when the priority is not within 1...1000.
+  // Throws std::invalid_argument when the priority is not within 1...1000, or
+  // a coefficient or the constant is not finite.
   Constraint(Expression expression, Relation relation, double priority = kRequired);
 
   // A new constraint (its own identity) with this one's expression and relation.

@@ -5,12 +5,6 @@
 
 namespace layout {
 
-namespace {
-
-constexpr auto ignore = [](Symbol) {};
-
-}  // namespace
-
 void RowTable::coverIds(std::uint64_t ids) {
   if (ids <= basicSlot_.size()) return;
   // Ids come one at a time; room for many at once keeps this off the path.
@@ -42,8 +36,6 @@ Row RowTable::remove(Slot slot) {
   detach(slot);
   Entry& entry = slots_[slot];
   Row row = std::move(entry.row);
-  if (entry.stale) catchUp(row, ignore, ignore);
-  entry.stale = false;
   entry.basic = Symbol();
   free_.push_back(slot);
   return row;
@@ -61,7 +53,7 @@ const Row& RowTable::pivot(Slot slot, Symbol entering, std::vector<Symbol>& nega
   entry.basic = entering;
 
   substituteIn(restrictedColumns_, entering, entry.row, &negative);
-  for (const Slot external : externalColumns_[entering.id()]) markStale(external);
+  substituteIn(externalColumns_, entering, entry.row, nullptr);
   return entry.row;
 }
 
@@ -88,54 +80,8 @@ void RowTable::substituteIn(ColumnIndex& columns, Symbol symbol, const Row& row,
   }
 }
 
-double RowTable::valueAt(Slot slot) const {
-  const Entry& entry = slots_[slot];
-  double value = entry.row.constant();
-  if (!entry.stale) return value;
-  for (const auto& [symbol, coefficient] : entry.row.cells()) {
-    if (const Slot basic = slotOf(symbol); basic != kNoSlot) {
-      value += coefficient * slots_[basic].row.constant();
-    }
-  }
-  return value;
-}
-
 void RowTable::insertCurrent(Row& row, Slot slot, double coefficient) const {
-  // Catching up a copy leaves the table as it was, so a constraint that is
-  // then refused leaves no trace.
-  const Entry& entry = slots_[slot];
-  if (!entry.stale) {
-    row.insert(entry.row, coefficient);
-    return;
-  }
-  current_ = entry.row;
-  catchUp(current_, ignore, ignore);
-  row.insert(current_, coefficient);
-}
-
-void RowTable::refresh() {
-  for (const Slot slot : staleSlots_) {
-    Entry& entry = slots_[slot];
-    if (!entry.stale) continue;
-    entry.stale = false;
-    catchUp(
-        entry.row, [&](Symbol added) { link(added, slot); },
-        [&](Symbol removed) { unlink(removed, slot); });
-  }
-  staleSlots_.clear();
-}
-
-template <class Added, class Removed>
-void RowTable::catchUp(Row& row, Added&& added, Removed&& removed) const {
-  // Rows of restricted symbols hold only nonbasic symbols, so one pass does.
-  catching_.clear();
-  for (const Row::Cell& cell : row.cells()) {
-    if (slotOf(cell.first) != kNoSlot) catching_.push_back(cell.first);
-  }
-  for (const Symbol basic : catching_) {
-    row.substitute(basic, slots_[slotOf(basic)].row, added, removed);
-    removed(basic);
-  }
+  row.insert(slots_[slot].row, coefficient);
 }
 
 void RowTable::openJournal() {
@@ -160,7 +106,6 @@ void RowTable::rollBack() {
     Entry& entry = slots_[saved.slot];
     entry.basic = saved.basic;
     std::swap(entry.row, saved.row);
-    entry.stale = saved.stale;
     if (entry.basic.valid()) attach(saved.slot);
   }
   savedCount_ = 0;
@@ -191,7 +136,6 @@ void RowTable::save(Slot slot) {
   saved.slot = slot;
   saved.basic = slots_[slot].basic;
   saved.row = slots_[slot].row;  // reuses the capacity an earlier journal left
-  saved.stale = slots_[slot].stale;
 }
 
 void RowTable::attach(Slot slot) {

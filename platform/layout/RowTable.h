@@ -15,13 +15,10 @@ namespace layout {
 // index: for every symbol the slots whose rows hold it, so that substituting
 // or pricing a symbol visits only those rows and not the whole tableau.
 //
-// Rows of restricted symbols (slack, error, dummy) are always in nonbasic
-// symbols: the simplex decides by them. Rows of external variables steer no
-// pivot, so a pivot only marks the ones it would rewrite as stale. A stale row
-// still holds as an identity of the system, and every basic symbol in it is
-// restricted with an up-to-date row, so one substitution of those catches it
-// up. Substitutions that change what a row may hold (an external variable
-// becoming basic, a marker going away) reach every row at once.
+// Every row is in nonbasic symbols at all times: a pivot substitutes into the
+// rows of external variables at once, as into the others. Catching a row up
+// later, from rows that changed meanwhile, let rounding error build up over a
+// long life until answers depended on the history.
 //
 // While a journal is open each slot is saved before its first change, so that
 // an operation that fails can put back exactly the rows it touched.
@@ -40,7 +37,6 @@ class RowTable {
     return basic.id() < basicSlot_.size() ? basicSlot_[basic.id()] : kNoSlot;
   }
   Symbol basicAt(Slot slot) const { return slots_[slot].basic; }
-  // The row as stored: stale for an external row that a pivot passed over.
   const Row& rowAt(Slot slot) const { return slots_[slot].row; }
   // The slots of restricted and of external rows that have a cell for
   // `symbol`; valid until the table changes.
@@ -52,7 +48,7 @@ class RowTable {
   }
 
   Slot add(Symbol basic, Row row);
-  // Takes the row out, caught up.
+  // Takes the row out.
   Row remove(Slot slot);
   // The restricted slot's row `basic == row` becomes `entering == row'`, and
   // `entering` is put in for in the other restricted rows; returns the new row.
@@ -65,18 +61,14 @@ class RowTable {
   void setConstant(Slot slot, double constant) { slots_[slot].row.setConstant(constant); }
 
   // The current value of the slot's basic symbol.
-  double valueAt(Slot slot) const;
-  // Adds `coefficient` times the slot's row, caught up, to `row`.
+  double valueAt(Slot slot) const { return slots_[slot].row.constant(); }
+  // Adds `coefficient` times the slot's row to `row`.
   void insertCurrent(Row& row, Slot slot, double coefficient) const;
-  // Catches up every stale row, so that values read after are plain constants.
-  void refresh();
 
   void openJournal();
   // Keeps every change since the journal opened.
   void closeJournal() { journaling_ = false; }
   // Puts back every row as it was when the journal opened, and closes it.
-  // Rows marked stale meanwhile stay marked: catching up a current row
-  // changes nothing.
   void rollBack();
 
   template <class Visit>
@@ -95,30 +87,17 @@ class RowTable {
   struct Entry {
     Symbol basic;  // invalid while the slot is free
     Row row;
-    // Whether the row may hold basic symbols; a stale slot is in staleSlots_.
-    bool stale = false;
   };
   struct Saved {
     Slot slot;
     Symbol basic;
     Row row;
-    bool stale;
   };
 
   // Replaces `symbol` by `row` in the rows of its column in `columns`, which
   // then holds none.
   void substituteIn(ColumnIndex& columns, Symbol symbol, const Row& row,
                     std::vector<Symbol>* negative);
-  // Puts in for the basic symbols a stale row holds, telling the callbacks of
-  // the cells that come and go.
-  template <class Added, class Removed>
-  void catchUp(Row& row, Added&& added, Removed&& removed) const;
-  void markStale(Slot slot) {
-    if (slots_[slot].stale) return;
-    slots_[slot].stale = true;
-    staleSlots_.push_back(slot);
-  }
-
   void save(Slot slot);
   // Enters the slot's row in the columns and its basic symbol in the index.
   void attach(Slot slot);
@@ -134,10 +113,7 @@ class RowTable {
   std::vector<Slot> basicSlot_;  // by symbol id
   ColumnIndex restrictedColumns_;
   ColumnIndex externalColumns_;
-  std::vector<Slot> visiting_;            // a column's slots while they are substituted into
-  std::vector<Slot> staleSlots_;          // may also hold slots caught up since
-  mutable std::vector<Symbol> catching_;  // scratch for catchUp
-  mutable Row current_;                   // scratch for insertCurrent
+  std::vector<Slot> visiting_;  // a column's slots while they are substituted into
 
   bool journaling_ = false;
   std::uint32_t journal_ = 0;           // which journal is open, counting from 1

@@ -1,5 +1,9 @@
 #include "platform/layout/Solver.h"
 
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
 #include "platform/layout/SolverImpl.h"
 
 namespace layout {
@@ -21,7 +25,19 @@ bool Solver::hasConstraint(const Constraint& constraint) const {
   return impl_->hasConstraint(constraint);
 }
 
+namespace {
+
+void requireFinite(double value, const char* operation) {
+  if (!std::isfinite(value)) {
+    throw std::invalid_argument(std::string("layout::Solver::") + operation + ": " +
+                                std::to_string(value) + " is not a finite number");
+  }
+}
+
+}  // namespace
+
 void Solver::setConstant(const Constraint& constraint, double newConstant) {
+  requireFinite(newConstant, "setConstant");
   if (!impl_->setConstant(constraint, newConstant)) {
     throw UnsatisfiableConstraint(constraint, newConstant);
   }
@@ -41,6 +57,7 @@ bool Solver::hasEditVariable(const Variable& variable) const {
 }
 
 void Solver::suggestValue(const Variable& variable, double value) {
+  requireFinite(value, "suggestValue");
   impl_->suggestValue(variable, value);
 }
 

@@ -34,8 +34,9 @@ class Solver {
 
   // Gives the constraint's expression the constant `newConstant`, in place:
   // the result is as if the constraint had been built with it. Throws
-  // UnknownConstraint, or UnsatisfiableConstraint (constant left as it was)
-  // when a required constraint can no longer hold with the new constant.
+  // UnknownConstraint, std::invalid_argument for a constant that is not
+  // finite, or UnsatisfiableConstraint (constant left as it was) when a
+  // required constraint can no longer hold with the new constant.
   void setConstant(const Constraint& constraint, double newConstant);
 
   // An edit variable takes suggested values at an optional priority (below
@@ -46,7 +47,8 @@ class Solver {
   // Throws UnknownEditVariable.
   void removeEditVariable(const Variable& variable);
   bool hasEditVariable(const Variable& variable) const;
-  // Throws UnknownEditVariable.
+  // Throws UnknownEditVariable, or std::invalid_argument for a value that is
+  // not finite.
   void suggestValue(const Variable& variable, double value);
 
   // Writes the current solution into every variable the solver knows.

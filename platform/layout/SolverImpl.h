@@ -33,7 +33,6 @@ class SolverImpl {
   // The solution's value of every variable in use, in no particular order.
   template <class Visit>
   void forEachValue(Visit visit) {
-    tableau_.refresh();
     for (const VariableEntry* entry : inUse_) {
       visit(entry->first, tableau_.valueOf(entry->second.symbol));
     }

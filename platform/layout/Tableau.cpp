@@ -80,9 +80,8 @@ bool Tableau::pivotLeavesInfeasible(const Row& row, Symbol entering) const {
 
 void Tableau::removeMarker(Symbol marker) {
   if (const Slot slot = rows_.slotOf(marker); slot != RowTable::kNoSlot) {
-    // Only stale external rows can still speak of a basic marker.
-    const Row row = rows_.remove(slot);
-    rows_.substitute(marker, row, infeasible_);
+    // No other row speaks of a basic symbol.
+    rows_.remove(slot);
     return;
   }
   const Slot slot = markerLeavingRow(marker);
@@ -111,7 +110,7 @@ bool Tableau::shiftMarker(Symbol marker, double shift, bool mayFail) {
     }
   };
   // Every row that names the marker follows it; a basic marker's own row
-  // moves the other way. Only stale external rows name a basic marker.
+  // moves the other way, and no other row names it.
   if (const Slot slot = rows_.slotOf(marker); slot != RowTable::kNoSlot) move(slot, -shift);
   for (const Slot slot : rows_.restrictedColumn(marker)) {
     move(slot, rows_.rowAt(slot).coefficientFor(marker) * shift);
@@ -271,8 +270,7 @@ auto Tableau::markerLeavingRow(Symbol marker) const -> Slot {
   if (dummy != RowTable::kNoSlot) return dummy;
   if (negative.slot != RowTable::kNoSlot) return negative.slot;
   if (positive.slot != RowTable::kNoSlot) return positive.slot;
-  // With no restricted row holding the marker, a stale external row holds it
-  // exactly when its caught-up form would.
+  // Else the row of an external variable that holds it.
   Slot external = RowTable::kNoSlot;
   Symbol externalBasic;
   for (const Slot slot : rows_.externalColumn(marker)) {

@@ -41,9 +41,6 @@ class Tableau {
     const RowTable::Slot slot = rows_.slotOf(symbol);
     return slot == RowTable::kNoSlot ? 0.0 : rows_.valueAt(slot);
   }
-  // Catches up the rows of external variables that pivots passed over, which
-  // makes reading many values cheap. Changes no value.
-  void refresh() { rows_.refresh(); }
 
   // Undo for an operation that may fail: from openJournal() on, rollBack()
   // puts the tableau back exactly as it was, until closeJournal().

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,8 +70,15 @@ std::optional<std::vector<std::optional<std::vector<double>>>> solveWithKiwi(
     ADD_FAILURE() << "the oracle script " << script << " is missing";
     return std::nullopt;
   }
-  const std::filesystem::path input = std::filesystem::temp_directory_path() /
-                                      ("vesk_layout_oracle_" + std::to_string(getpid()) + ".txt");
+  // A folder of our own: a fixed name in the shared temporary folder could be
+  // a link someone else put there.
+  std::string folder = (std::filesystem::temp_directory_path() / "vesk_layout_oracle_XXXXXX");
+  if (!mkdtemp(folder.data())) {
+    ADD_FAILURE() << "cannot make a private folder for the oracle's input: "
+                  << std::strerror(errno);
+    return std::nullopt;
+  }
+  const std::filesystem::path input = std::filesystem::path(folder) / "systems.txt";
   {
     std::ofstream out(input);
     for (const SystemPlan& plan : systems) writeSystem(out, plan);
@@ -81,7 +90,7 @@ std::optional<std::vector<std::optional<std::vector<double>>>> solveWithKiwi(
   char buffer[4096];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
   const int status = pipe ? pclose(pipe) : -1;
-  std::filesystem::remove(input);
+  std::filesystem::remove_all(folder);
   if (status != 0) {
     ADD_FAILURE() << "the kiwisolver oracle failed (exit status " << status
                   << "); run scripts/setup, which installs python3-kiwisolver for " << kPython
