@@ -18,10 +18,11 @@ namespace {
 class PlayerLinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vesk-link-XXXXXX";
-    runtime = mkdtemp(pattern);
-    container = runtime / "group-containers" / appGroupIdentifier();
-    fs::create_directories(container);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-link-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtime = pattern;
+    container = makeContainer(runtime);
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
@@ -32,6 +33,14 @@ class PlayerLinkTest : public testing::Test {
       unsetenv("XDG_RUNTIME_DIR");
     }
     fs::remove_all(runtime);
+  }
+  // The container in a runtime directory, private to the user as a player makes it.
+  static fs::path makeContainer(const fs::path& runtimeDirectory) {
+    const fs::path made = runtimeDirectory / "group-containers" / appGroupIdentifier();
+    fs::create_directories(made);
+    fs::permissions(runtimeDirectory, fs::perms::owner_all);
+    fs::permissions(made, fs::perms::owner_all);
+    return made;
   }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(container / name, std::ios::binary) << bytes;
@@ -54,8 +63,7 @@ TEST_F(PlayerLinkTest, ContainerIsAskedForAfreshOnEveryCall) {
   write("playbackstate.dat", "one");
   EXPECT_EQ(playbackStateData(false)->view(), "one");
   const fs::path other = runtime / "other";
-  fs::create_directories(other / "group-containers" / appGroupIdentifier());
-  std::ofstream(other / "group-containers" / appGroupIdentifier() / "playbackstate.dat") << "two";
+  std::ofstream(makeContainer(other) / "playbackstate.dat") << "two";
   setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
   EXPECT_EQ(playbackStateData(false)->view(), "two");
 }
@@ -75,13 +83,17 @@ TEST_F(PlayerLinkTest, WithoutAContainerEveryReadIsNoneAndNothingIsCreated) {
   EXPECT_FALSE(playbackImageURL());
 }
 
-TEST_F(PlayerLinkTest, WhatThePlayerLeavesInPlaceOfAStateFileNeverStallsTheRead) {
-  // Each would block or never end if opened and read as a file.
+TEST_F(PlayerLinkTest, WhatThePlayerLeavesInPlaceOfAStateFileIsNone) {
+  // Each reads as empty data if taken for a file: a pipe opened without
+  // blocking, and the null device behind a link. (A folder cannot be told
+  // apart this way: reading one always fails.)
   ASSERT_EQ(mkfifo((container / "playbackstate.dat").c_str(), 0600), 0);
   EXPECT_FALSE(playbackStateData(false));
-  fs::create_directory(container / "playbackstate-last.dat");
+  fs::create_symlink("/dev/null", container / "playbackstate-last.dat");
   EXPECT_FALSE(playbackStateData(true));
-  fs::create_symlink("/dev/zero", container / "playbackimage.dat");
+  // A link to a state file that would be read is not followed either.
+  write("elsewhere.dat", "{}");
+  fs::create_symlink(container / "elsewhere.dat", container / "playbackimage.dat");
   EXPECT_FALSE(playbackImageData());
 }
 
