@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -19,6 +20,7 @@
 #include "platform/appkit/ImageView.h"
 #include "platform/appkit/ViewRendering.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/EventLoopRunLoop.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/draw_test_support.h"
 #include "tests/platform/appkit/hostile_images.h"
@@ -447,4 +449,23 @@ TEST_F(ArtworkTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
   EXPECT_EQ(view->scaledImageCache().size(), QSize(86, 86));
   view->setImage(nullptr);
   EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*view, 1.0)).isEmpty());
+}
+
+// The programs' own loop: the pixels come back through Qt's event loop.
+TEST(ImageEventLoopTest, PixelsArriveThroughQtsEventLoop) {
+  foundation::RunLoop::setMain(std::make_shared<foundation::EventLoopRunLoop>());
+  auto view = std::make_shared<appkit::ImageView>();
+  view->setFrame(Rect(0, 0, 10, 10));
+  const auto image = Image::initWithData(data(encoded(solid(10, 10, Qt::red), "PNG")));
+  view->setImage(image);
+  appkit::renderViewToImage(*view, 1.0);
+  EXPECT_FALSE(view->needsDisplay());
+  QElapsedTimer waited;
+  waited.start();
+  while (image->loadStatus() == Image::LoadStatus::Loading && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Loaded);
+  EXPECT_TRUE(view->needsDisplay());
+  foundation::RunLoop::setMain(nullptr);
 }
