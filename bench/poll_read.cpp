@@ -27,6 +27,8 @@ struct Container {
     runtime = mkdtemp(pattern);
     const fs::path dir = runtime / "group-containers" / appGroupIdentifier();
     fs::create_directories(dir);
+    // Private to the user, as the widget requires of the container.
+    fs::permissions(dir, fs::perms::owner_all);
     state = dir / "playbackstate.dat";
     image = dir / "playbackimage.dat";
     std::ofstream(state) << R"({"title":"Concerto for Strings in G Minor, RV 156: II. Adagio",)"

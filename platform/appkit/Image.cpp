@@ -9,8 +9,11 @@
 #include <stdexcept>
 
 #include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/ImageDecodeWorker.h"
 #include "platform/appkit/ImageDecoder.h"
+#include "platform/appkit/ImageHeader.h"
 #include "platform/appkit/ResourceDirectory.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace appkit {
 
@@ -65,10 +68,71 @@ Image::Image(std::vector<Representation> representations)
   size_ = {first.pixels.width() / first.scale, first.pixels.height() / first.scale};
 }
 
+Image::Image(foundation::Size size) : size_(size), status_(LoadStatus::Loading) {}
+
+Image::~Image() {
+  if (auto deadline = deadline_.lock()) deadline->invalidate();
+}
+
 std::shared_ptr<Image> Image::initWithData(const foundation::Data& data) {
-  auto result = decodeImage(data.view());
-  if (result.status != ImageDecodeStatus::Decoded) return nullptr;
-  return std::make_shared<Image>(std::vector<Representation>{{std::move(result.image), 1.0}});
+  return initWithData(
+      data, [](std::string_view bytes) { return decodeImage(bytes, kMaxArtworkPixelSide); });
+}
+
+std::shared_ptr<Image> Image::initWithData(const foundation::Data& data, Decode decode) {
+  // Only the header is read here: the main thread's share stays the same,
+  // whatever the bytes hold.
+  const auto header = readImageHeader(data.view());
+  if (!header || header->width * header->height > kMaxDecodedImagePixels) return nullptr;
+  std::shared_ptr<Image> image(new Image(
+      foundation::Size{static_cast<double>(header->width), static_cast<double>(header->height)}));
+  const std::weak_ptr<Image> weak = image;
+  const bool started = ImageDecodeWorker::start(
+      data, std::move(decode), weak, foundation::RunLoop::main().performQueue(),
+      [weak](ImageDecodeResult result) {
+        if (auto alive = weak.lock()) {
+          alive->finishLoading(result.status == ImageDecodeStatus::Decoded
+                                   ? std::optional<QImage>(std::move(result.image))
+                                   : std::nullopt);
+        }
+      });
+  if (!started) {
+    image->finishLoading(std::nullopt);
+    return image;
+  }
+  image->deadline_ = foundation::Timer::schedule(
+      kImageDecodeDeadline, nullptr,
+      [weak](foundation::Timer&) {
+        if (auto alive = weak.lock()) alive->finishLoading(std::nullopt);
+      },
+      false);
+  return image;
+}
+
+void Image::finishLoading(std::optional<QImage> pixels) {
+  if (status_ != LoadStatus::Loading) return;  // a late result, after the deadline
+  if (auto deadline = deadline_.lock()) deadline->invalidate();
+  if (pixels && !pixels->isNull()) {
+    // Scaled down in decoding, the pixels still cover the header's size.
+    const double scale = pixels->width() / size_.width;
+    representations_.push_back({std::move(*pixels), scale});
+    status_ = LoadStatus::Loaded;
+  } else {
+    status_ = LoadStatus::Failed;
+  }
+  const auto handlers = std::move(loadHandlers_);
+  loadHandlers_.clear();
+  for (const auto& [owner, handler] : handlers) {
+    if (const auto alive = owner.lock()) handler();
+  }
+}
+
+void Image::whenLoaded(std::weak_ptr<const void> owner, std::function<void()> handler) {
+  if (status_ != LoadStatus::Loading) {
+    if (!owner.expired()) handler();
+    return;
+  }
+  loadHandlers_.emplace_back(std::move(owner), std::move(handler));
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
@@ -102,7 +166,7 @@ const Image::Representation& Image::bestRepresentationForScale(double scale) con
 
 void Image::drawInRect(const foundation::Rect& rect) const {
   auto* context = GraphicsContext::currentContext();
-  if (!context) return;
+  if (!context || representations_.empty()) return;
   context->drawImage(bestRepresentationForScale(context->backingScaleFactor()).pixels, rect);
 }
 

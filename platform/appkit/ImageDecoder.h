@@ -1,24 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <QImage>
 
 namespace appkit {
 
-// Artwork comes from another process and may be broken or hostile, so the
-// decoder refuses, from the header and before decoding, anything larger than
-// this; and Qt's own allocation limit is set explicitly, as its default
+// Artwork comes from another process and may be broken or hostile. Only the
+// formats of ImageHeader.h are read, each by its own reader named from the
+// header: the reader is never left to choose a format from the content.
+// Anything whose header claims more pixels than this is refused before
+// decoding; Qt's own allocation limit is set explicitly, as its default
 // differs between releases.
 inline constexpr std::int64_t kMaxDecodedImagePixels = 32'000'000;
 inline constexpr int kImageAllocationLimitMegabytes = 256;
+// Each scan of a progressive JPEG is a pass over the whole picture, and empty
+// scans cost a few bytes each. Encoders write about ten; this leaves room for
+// unusual scripts and refuses, from the markers, streams made to take minutes.
+inline constexpr std::size_t kMaxJPEGScans = 100;
 
 enum class ImageDecodeStatus {
   Decoded,
-  NotAnImage,  // no format recognised from the content
-  TooLarge,    // the header claims more than kMaxDecodedImagePixels
-  Broken,      // recognised, but the data does not decode
+  NotAnImage,    // no header of an allowed format
+  TooLarge,      // the header claims more than kMaxDecodedImagePixels
+  TooManyScans,  // a JPEG with more than kMaxJPEGScans scans
+  Broken,        // recognised, but the data does not decode
 };
 
 struct ImageDecodeResult {
@@ -26,8 +34,10 @@ struct ImageDecodeResult {
   QImage image;  // premultiplied ARGB; null unless decoded
 };
 
-// Decodes one image from bytes held in memory. The format is sniffed from
-// the content, never from a file name.
-ImageDecodeResult decodeImage(std::string_view bytes);
+// Decodes one image from bytes held in memory. With `longestSide`, a larger
+// picture comes out scaled down to fit it, inside the decoder where the
+// format allows (a JPEG scales within its DCT).
+ImageDecodeResult decodeImage(std::string_view bytes,
+                              std::optional<int> longestSide = std::nullopt);
 
 }  // namespace appkit

@@ -13,6 +13,14 @@ void ImageView::setImage(std::shared_ptr<Image> image) {
   scaledSourceKey_ = 0;
   invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
+  if (image_ && image_->loadStatus() == Image::LoadStatus::Loading) {
+    // Redraw when the pixels arrive, if this is still the image shown; one
+    // set since, or a view gone by then, lets them pass unseen.
+    const std::weak_ptr<const Image> shown = image_;
+    image_->whenLoaded(weak_from_this(), [this, shown] {
+      if (image_ == shown.lock()) setNeedsDisplay(true);
+    });
+  }
 }
 
 void ImageView::setImageScaling(ImageScaling scaling) {
@@ -27,7 +35,7 @@ Size ImageView::intrinsicContentSize() const {
 
 void ImageView::drawRect(const Rect&) {
   auto* context = GraphicsContext::currentContext();
-  if (!context || !image_) return;
+  if (!context || !image_ || image_->representations().empty()) return;
   const Rect target = imageRectForScaling(image_->size(), bounds(), scaling_);
   if (target.isEmpty()) return;
 

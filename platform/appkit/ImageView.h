@@ -12,7 +12,8 @@ namespace appkit {
 
 // Shows an image, centred, fitted by its scaling mode. A large picture is
 // drawn from a copy scaled once to the pixel size it is shown at, so steady
-// redraws do not resample it.
+// redraws do not resample it. An image still loading draws nothing, and the
+// view asks to be redrawn when its pixels arrive.
 class ImageView : public View {
  public:
   ImageView() = default;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -41,8 +42,33 @@ bool reap(pid_t pid, int options) {
 struct SchemeHandlerLauncher::Launch {
   std::unique_ptr<GAppInfo, GObjectRelease> handler;
   std::string uri;
-  bool activates;
+  // Made on the calling thread with its own copy of the environment.
+  std::unique_ptr<GAppLaunchContext, GObjectRelease> context;
 };
+
+namespace {
+// The handler's environment, taken from the process now, on the calling
+// thread: the worker then reads no process environment while it launches, so
+// a later setenv anywhere cannot race with it.
+std::unique_ptr<GAppLaunchContext, GObjectRelease> launchContext(bool activates) {
+  std::unique_ptr<GAppLaunchContext, GObjectRelease> context(g_app_launch_context_new());
+  gchar** environment = g_get_environ();
+  for (gchar** entry = environment; *entry; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (!equals || equals == *entry) continue;
+    const std::string name(*entry, static_cast<std::size_t>(equals - *entry));
+    g_app_launch_context_setenv(context.get(), name.c_str(), equals + 1);
+  }
+  g_strfreev(environment);
+  if (!activates) {
+    // These tokens are what entitles a new window to come to the front. A plain
+    // launch context asks for no startup notification, so GIO adds none back.
+    g_app_launch_context_unsetenv(context.get(), "DESKTOP_STARTUP_ID");
+    g_app_launch_context_unsetenv(context.get(), "XDG_ACTIVATION_TOKEN");
+  }
+  return context;
+}
+}  // namespace
 
 SchemeHandlerLauncher& SchemeHandlerLauncher::sharedLauncher() {
   static auto* launcher = new SchemeHandlerLauncher;
@@ -56,8 +82,9 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
           ? G_APP_INFO(g_desktop_app_info_new((*request.bundleIdentifier + ".desktop").c_str()))
           : g_app_info_get_default_for_uri_scheme(request.url.scheme().c_str());
   if (!handler) return false;
-  auto launch = std::make_unique<Launch>(
-      Launch{decltype(Launch::handler)(handler), request.url.absoluteString(), request.activates});
+  auto launch = std::make_unique<Launch>(Launch{decltype(Launch::handler)(handler),
+                                                request.url.absoluteString(),
+                                                launchContext(request.activates)});
 
   const std::lock_guard lock(mutex_);
   if (!started_) {
@@ -112,17 +139,11 @@ void SchemeHandlerLauncher::run() {
 }
 
 std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
-  std::unique_ptr<GAppLaunchContext, GObjectRelease> context(g_app_launch_context_new());
-  if (!launch.activates) {
-    // These tokens are what entitles a new window to come to the front. A plain
-    // launch context asks for no startup notification, so GIO adds none back.
-    g_app_launch_context_unsetenv(context.get(), "DESKTOP_STARTUP_ID");
-    g_app_launch_context_unsetenv(context.get(), "XDG_ACTIVATION_TOKEN");
-  }
+  GAppLaunchContext* context = launch.context.get();
   GList uris{const_cast<char*>(launch.uri.c_str()), nullptr, nullptr};
 
   if (!G_IS_DESKTOP_APP_INFO(launch.handler.get())) {
-    g_app_info_launch_uris(launch.handler.get(), &uris, context.get(), nullptr);
+    g_app_info_launch_uris(launch.handler.get(), &uris, context, nullptr);
     return {};
   }
   std::vector<pid_t> children;
@@ -133,10 +154,11 @@ std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
   // The children are ours to reap, so that the queue sees them end. GIO's
   // announcement of the launch on the session bus finishes on the default
   // main context, which Qt's loop runs; it calls nothing of ours.
-  const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+  // The handler's program is looked for on the PATH of the copied environment.
+  const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_DO_NOT_REAP_CHILD);
   g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(launch.handler.get()), &uris,
-                                            context.get(), flags, nullptr, nullptr, started,
-                                            &children, nullptr);
+                                            context, flags, nullptr, nullptr, started, &children,
+                                            nullptr);
   return children;
 }
 

@@ -24,7 +24,10 @@ namespace appkit {
 // GIO's launching may wait without limit (it connects to the session bus on
 // the calling thread), so the launches and the waits for their children run on
 // a worker thread of the launcher's own; callers only look the handler up and
-// queue. No Qt object is used, so the worker touches no Qt state.
+// queue. No Qt object is used, so the worker touches no Qt state. The
+// handler's environment is copied from the process when the URL is opened,
+// on the caller's thread, so the worker never reads the process environment
+// to build it.
 class SchemeHandlerLauncher {
  public:
   // The process-wide launcher, made on first use and never destroyed: its

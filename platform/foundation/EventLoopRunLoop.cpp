@@ -1,13 +1,26 @@
 #include "platform/foundation/EventLoopRunLoop.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
 
 namespace foundation {
 
-EventLoopRunLoop::EventLoopRunLoop() = default;
+EventLoopRunLoop::EventLoopRunLoop() : context_(std::make_unique<QObject>()) {
+  QObject* context = context_.get();
+  // The wake-up is posted to the context's thread, from any thread: the
+  // queue's lock, held while it is posted, keeps the context alive until
+  // close(), and Qt drops what is still posted to the context when it goes.
+  queue_ = std::make_shared<PerformQueue>([this, context] {
+    QMetaObject::invokeMethod(
+        context, [this] { queue_->runPending(); }, Qt::QueuedConnection);
+  });
+}
+
 EventLoopRunLoop::~EventLoopRunLoop() {
+  queue_->close();
   for (auto& [timer, entry] : timers_) detach(*timer);
 }
 

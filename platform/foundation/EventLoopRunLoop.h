@@ -5,6 +5,7 @@
 
 #include "platform/foundation/RunLoop.h"
 
+class QObject;
 class QTimer;
 
 namespace foundation {
@@ -15,6 +16,8 @@ class EventLoopRunLoop final : public RunLoop {
  public:
   EventLoopRunLoop();
   ~EventLoopRunLoop() override;
+
+  std::shared_ptr<PerformQueue> performQueue() const override { return queue_; }
 
  protected:
   void scheduleTimer(const std::shared_ptr<Timer>& timer) override;
@@ -28,6 +31,9 @@ class EventLoopRunLoop final : public RunLoop {
     std::unique_ptr<QTimer> qtTimer;
   };
   std::map<Timer*, Entry> timers_;
+  // Lives on the loop's thread; Qt runs what is posted to it there.
+  std::unique_ptr<QObject> context_;
+  std::shared_ptr<PerformQueue> queue_;
 };
 
 }  // namespace foundation

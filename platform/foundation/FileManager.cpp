@@ -28,6 +28,31 @@ uid_t effectiveUser() {
   return user;
 }
 
+// A directory no other user may list, enter or change: what the user's runtime
+// directory is required to be, and so must the container within it.
+bool isPrivateDirectory(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == effectiveUser() && (info.st_mode & 077) == 0;
+}
+
+// A file only the user could have put there, and that can be read to its end
+// without waiting on another device's server.
+bool isReadableFile(const struct stat& file, const struct stat& directory) {
+  return S_ISREG(file.st_mode) && file.st_uid == effectiveUser() && file.st_dev == directory.st_dev;
+}
+
+struct PathParts {
+  std::string directory;
+  std::string name;
+};
+
+std::optional<PathParts> splitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  PathParts parts{slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
+  if (!isSinglePathComponent(parts.name)) return std::nullopt;
+  return parts;
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -50,22 +75,34 @@ std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifie
     return std::nullopt;
   }
   struct stat info {};
-  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != effectiveUser()) {
-    return std::nullopt;
-  }
+  if (::stat(runtime, &info) != 0 || !isPrivateDirectory(info)) return std::nullopt;
   std::string path(runtime);
   if (!path.ends_with('/')) path += '/';
-  return URL::fileURLWithPath(path + "group-containers/" + groupIdentifier);
+  path += "group-containers/" + groupIdentifier;
+  // lstat: a container that is a link could lead anywhere, a stalled mount too.
+  if (::lstat(path.c_str(), &info) != 0 || !isPrivateDirectory(info)) return std::nullopt;
+  return URL::fileURLWithPath(path);
 }
 
 std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLength) const {
   if (!url.isFileURL()) return std::nullopt;
+  const auto parts = splitPath(url.path());
+  if (!parts) return std::nullopt;
+  const FileDescriptor directory(
+      ::open(parts->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return std::nullopt;
+  // O_NOFOLLOW: a link is refused without its target being looked at.
   // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer
   // forever. Whatever is not a regular file is refused before it is read.
-  const FileDescriptor fd(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const FileDescriptor fd(::openat(directory.get(), parts->name.c_str(),
+                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  struct stat directoryInfo {};
+  if (::fstat(fd.get(), &info) != 0 || ::fstat(directory.get(), &directoryInfo) != 0 ||
+      !isReadableFile(info, directoryInfo)) {
+    return std::nullopt;
+  }
   if (static_cast<std::size_t>(info.st_size) > maxLength) return std::nullopt;
 
   // The writer may grow or truncate the file while it is read: read to the end
@@ -95,8 +132,15 @@ std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLe
 
 std::optional<Date> FileManager::modificationDateOfURL(const URL& url) const {
   if (!url.isFileURL()) return std::nullopt;
+  const auto parts = splitPath(url.path());
+  if (!parts) return std::nullopt;
   struct stat info {};
-  if (::stat(url.path().c_str(), &info) != 0) return std::nullopt;
+  struct stat directoryInfo {};
+  if (::lstat(url.path().c_str(), &info) != 0 ||
+      ::stat(parts->directory.c_str(), &directoryInfo) != 0 ||
+      !isReadableFile(info, directoryInfo)) {
+    return std::nullopt;
+  }
   return Date::fromSecondsAndNanoseconds(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 

@@ -12,23 +12,30 @@ namespace foundation {
 
 // The file system as the widget sees it: the application-group container and
 // whole-file reads that never block the main thread.
+//
+// Everything in the container is written by another program and is untrusted:
+// only what the user alone could have put there is read.
 class FileManager {
  public:
   static FileManager& defaultManager();
 
   // `$XDG_RUNTIME_DIR/group-containers/<group>`. None unless XDG_RUNTIME_DIR is
-  // an absolute path to an existing directory that belongs to this user, and the
-  // group names a single path component. The container itself is never created.
+  // an absolute path to a directory, the container is a directory and not a
+  // link, both belong to this user and neither gives any access to group or
+  // others, and the group names a single path component. Nothing is created.
   std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(
       const std::string& groupIdentifier) const;
 
-  // The whole content of the regular file at a file URL, or none when it is
-  // missing, unreadable, not a regular file (a pipe or a device would block or
-  // misbehave when read) or longer than `maxLength` bytes.
+  // The whole content of the file at a file URL, or none unless it is a regular
+  // file (a pipe or a device would block or never end), owned by this user, on
+  // the same device as the directory that holds it (no mount point, which might
+  // never answer a read), not a link (opened with O_NOFOLLOW), and at most
+  // `maxLength` bytes long.
   std::optional<Data> contentsOfURL(const URL& url, std::size_t maxLength) const;
 
   // The content modification time with the file system's full precision, or
-  // none when there is no such file.
+  // none when there is no file that contentsOfURL would read (a link is not
+  // followed).
   std::optional<Date> modificationDateOfURL(const URL& url) const;
 };
 

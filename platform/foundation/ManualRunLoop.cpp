@@ -7,6 +7,7 @@ namespace foundation {
 ManualRunLoop::ManualRunLoop(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
 
 ManualRunLoop::~ManualRunLoop() {
+  queue_->close();
   for (auto& entry : timers_) detach(*entry.timer);
 }
 
@@ -26,6 +27,8 @@ void ManualRunLoop::runUntil(double monotonicTime) {
   // Tolerate the rounding of repeated additions (0.1 + 0.2 ...).
   constexpr double kEpsilon = 1e-9;
   for (;;) {
+    // Handed in before the next timer falls due, as a real loop would run them.
+    queue_->runPending();
     auto due = std::min_element(timers_.begin(), timers_.end(), [](const Entry& a, const Entry& b) {
       if (a.timer->fireTime() != b.timer->fireTime())
         return a.timer->fireTime() < b.timer->fireTime();

@@ -21,6 +21,16 @@ class ManualRunLoop final : public RunLoop {
   void advanceBy(double seconds);
   void runUntil(double monotonicTime);
   std::size_t scheduledTimerCount() const { return timers_.size(); }
+
+  std::shared_ptr<PerformQueue> performQueue() const override { return queue_; }
+  // Runs the blocks other threads have handed in so far, as advancing time
+  // does before each timer; answers how many ran.
+  std::size_t runPerformedBlocks() { return queue_->runPending(); }
+  // Waits, in real time, until another thread hands in a block; true when one
+  // is waiting.
+  bool waitForPerformedBlock(double seconds) {
+    return queue_->waitForBlock(std::chrono::duration<double>(seconds));
+  }
   ManualClock& clock() { return *clock_; }
 
  protected:
@@ -36,6 +46,7 @@ class ManualRunLoop final : public RunLoop {
   std::shared_ptr<ManualClock> clock_;
   std::vector<Entry> timers_;
   std::uint64_t nextOrder_ = 0;
+  std::shared_ptr<PerformQueue> queue_ = std::make_shared<PerformQueue>();
 };
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/PerformQueue.h"
 #include "platform/foundation/Timer.h"
 
 namespace foundation {
@@ -19,6 +20,10 @@ class RunLoop {
 
   // Schedules a timer to fire one interval from now.
   void addTimer(const std::shared_ptr<Timer>& timer);
+
+  // Where other threads hand this loop work to be done on its own thread. A
+  // worker keeps this queue, never the loop, which may go first.
+  virtual std::shared_ptr<PerformQueue> performQueue() const = 0;
 
  protected:
   friend class Timer;

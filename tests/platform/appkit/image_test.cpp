@@ -1,112 +1,127 @@
 #include <gtest/gtest.h>
-#include <filesystem>
 
-#include <QBuffer>
-#include <QByteArray>
+#include <cctype>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <QtEndian>
+#include <QThread>
 
 #include "platform/appkit/GraphicsContext.h"
 #include "platform/appkit/Image.h"
+#include "platform/appkit/ImageDecodeWorker.h"
 #include "platform/appkit/ImageDecoder.h"
+#include "platform/appkit/ImageHeader.h"
 #include "platform/appkit/ImageView.h"
 #include "platform/appkit/ViewRendering.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/EventLoopRunLoop.h"
+#include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/draw_test_support.h"
+#include "tests/platform/appkit/hostile_images.h"
 
 using appkit::Image;
 using appkit::ImageDecodeStatus;
 using appkit::ImageScaling;
 using foundation::Rect;
+using hostile::encoded;
+using hostile::noise;
+using hostile::solid;
 
 namespace {
-QImage solid(int width, int height, QColor color) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(color);
-  return image;
-}
-
-QByteArray encoded(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
-}
-
 foundation::Data data(const QByteArray& bytes) {
   return foundation::Data(bytes.toStdString());
 }
 
-// A noisy picture, so that its compressed data is long enough to cut short.
-QImage noise(int side) {
-  QImage image(side, side, QImage::Format_ARGB32);
-  quint32 state = 12345;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      state = state * 1664525u + 1013904223u;
-      image.setPixel(x, y, 0xff000000u | (state >> 8));
+// A decoder that waits until the test lets it go on: it stands for a decode
+// stuck in a decoder's loop.
+class Gate {
+ public:
+  Image::Decode decoder(QImage result) {
+    return [this, result](std::string_view) {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+      return appkit::ImageDecodeResult{ImageDecodeStatus::Decoded, result};
+    };
+  }
+  void open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Images decode on worker threads and come back through the main run loop,
+// here a manual one whose time the test moves.
+class ArtworkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    clock = std::make_shared<foundation::ManualClock>();
+    loop = std::make_shared<foundation::ManualRunLoop>(clock);
+    foundation::Clock::setCurrent(clock);
+    foundation::RunLoop::setMain(loop);
+  }
+  void TearDown() override {
+    for (auto& gate : gates) gate->open();
+    // No decode of this test may hold a worker into the next.
+    QElapsedTimer waited;
+    waited.start();
+    while (appkit::ImageDecodeWorker::runningDecodes() > 0 && waited.elapsed() < 5000) {
+      QThread::msleep(1);
+    }
+    foundation::RunLoop::setMain(nullptr);
+    foundation::Clock::setCurrent(nullptr);
+  }
+  // Runs what the workers hand back until the image has stopped loading, or
+  // five seconds have passed.
+  void finish(const std::shared_ptr<Image>& image) {
+    QElapsedTimer waited;
+    waited.start();
+    while (image->loadStatus() == Image::LoadStatus::Loading && waited.elapsed() < 5000) {
+      loop->waitForPerformedBlock(0.05);
+      loop->runPerformedBlocks();
     }
   }
-  return image;
-}
-
-QByteArray bigEndian32(quint32 value) {
-  QByteArray bytes(4, '\0');
-  qToBigEndian(value, bytes.data());
-  return bytes;
-}
-
-quint32 crc32(const QByteArray& bytes) {
-  quint32 crc = 0xffffffffu;
-  for (char byte : bytes) {
-    crc ^= static_cast<quint8>(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  std::shared_ptr<Image> loaded(const QByteArray& bytes) {
+    auto image = Image::initWithData(data(bytes));
+    if (image) finish(image);
+    return image;
   }
-  return ~crc;
-}
+  Gate& gate() { return *gates.emplace_back(std::make_unique<Gate>()); }
+  std::shared_ptr<appkit::ImageView> view(double side) {
+    auto made = std::make_shared<appkit::ImageView>();
+    made->setImageScaling(ImageScaling::AxesIndependently);
+    made->setFrame(Rect(0, 0, side, side));
+    return made;
+  }
 
-QByteArray pngChunk(const char* type, const QByteArray& payload) {
-  const QByteArray body = QByteArray(type) + payload;
-  const quint32 crc = crc32(body);
-  return bigEndian32(static_cast<quint32>(payload.size())) + body + bigEndian32(crc);
-}
-
-// A well-formed PNG header claiming a size, followed by a scrap of data.
-QByteArray pngClaiming(quint32 width, quint32 height) {
-  QByteArray header = bigEndian32(width) + bigEndian32(height);
-  header += QByteArray::fromHex("0806000000");  // 8-bit RGBA
-  return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) +
-         pngChunk("IDAT", QByteArray::fromHex("789c636000000002000155")) + pngChunk("IEND", {});
-}
-
-// A baseline JPEG header (tables, frame, scan) claiming a size, and no image data.
-QByteArray jpegClaiming(quint16 width, quint16 height) {
-  QByteArray bytes = QByteArray::fromHex("ffd8");
-  bytes += QByteArray::fromHex("ffdb004300") + QByteArray(64, '\x01');
-  bytes += QByteArray::fromHex("ffc0001108");
-  bytes += char(height >> 8);
-  bytes += char(height & 0xff);
-  bytes += char(width >> 8);
-  bytes += char(width & 0xff);
-  bytes += QByteArray::fromHex("03011100021100031100");
-  bytes += QByteArray::fromHex("ffda000c03010002000300003f00");
-  bytes += QByteArray(16, '\0') + QByteArray::fromHex("ffd9");
-  return bytes;
-}
+  std::shared_ptr<foundation::ManualClock> clock;
+  std::shared_ptr<foundation::ManualRunLoop> loop;
+  std::vector<std::unique_ptr<Gate>> gates;
+};
 }  // namespace
 
-TEST(ImageDecodeTest, DecodesWhateverTheFormatFromTheContent) {
-  for (const char* format : {"PNG", "JPEG", "BMP"}) {
+TEST(ImageDecodeTest, DecodesTheFiveArtworkFormats) {
+  for (const char* format : {"PNG", "JPEG", "BMP", "WEBP"}) {
     const auto result = appkit::decodeImage(encoded(solid(30, 20, Qt::red), format).toStdString());
     EXPECT_EQ(result.status, ImageDecodeStatus::Decoded) << format;
     EXPECT_EQ(result.image.size(), QSize(30, 20)) << format;
     EXPECT_EQ(result.image.format(), QImage::Format_ARGB32_Premultiplied) << format;
   }
-  const auto image = Image::initWithData(data(encoded(solid(30, 20, Qt::red), "PNG")));
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->size(), (foundation::Size{30, 20}));
+  // A GIF gives its first frame.
+  const auto gif = appkit::decodeImage(hostile::twoFrameGif().toStdString());
+  ASSERT_EQ(gif.status, ImageDecodeStatus::Decoded);
+  EXPECT_EQ(gif.image.pixel(0, 0), qRgb(255, 0, 0));
   // The reader's allocation limit is set explicitly, not left at Qt's default.
   EXPECT_EQ(QImageReader::allocationLimit(), appkit::kImageAllocationLimitMegabytes);
 }
@@ -115,39 +130,206 @@ struct HostileCase {
   const char* what;
   QByteArray bytes;
   ImageDecodeStatus status;
+  // The reader a decoder choosing from the content would have used; empty
+  // where none takes the bytes.
+  const char* sniffed = "";
 };
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+std::string caseName(const testing::TestParamInfo<HostileCase>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
 
 class ImageHostileTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(ImageHostileTest, GivesNoImage) {
   const auto& param = GetParam();
+  // Each case is one that a decoder choosing its reader from the content takes on.
+  EXPECT_EQ(hostile::sniffedFormat(param.bytes), QByteArray(param.sniffed));
   const auto result = appkit::decodeImage(param.bytes.toStdString());
-  EXPECT_EQ(result.status, param.status) << param.what;
-  EXPECT_TRUE(result.image.isNull()) << param.what;
-  EXPECT_EQ(Image::initWithData(data(param.bytes)), nullptr) << param.what;
+  EXPECT_EQ(result.status, param.status);
+  EXPECT_TRUE(result.image.isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImageHostileTest,
-    testing::Values(HostileCase{"empty", QByteArray(), ImageDecodeStatus::NotAnImage},
-                    HostileCase{"text", QByteArray("{\"title\": \"not a picture\"}"),
-                                ImageDecodeStatus::NotAnImage},
-                    HostileCase{"truncated PNG", encoded(noise(64), "PNG").left(1500),
-                                ImageDecodeStatus::Broken},
-                    // TooLarge is only reached by reading the size from the header: these
-                    // are refused before any pixel buffer is made.
-                    HostileCase{"JPEG claiming 60000 x 60000", jpegClaiming(60000, 60000),
-                                ImageDecodeStatus::TooLarge},
-                    HostileCase{"PNG claiming 16000 x 16000", pngClaiming(16000, 16000),
-                                ImageDecodeStatus::TooLarge},
-                    HostileCase{"PNG claiming just over the limit", pngClaiming(8001, 4000),
-                                ImageDecodeStatus::TooLarge}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return std::to_string(info.index); });
+    testing::Values(
+        HostileCase{"empty", QByteArray(), ImageDecodeStatus::NotAnImage},
+        HostileCase{"text", QByteArray("{\"title\": \"not a picture\"}"),
+                    ImageDecodeStatus::NotAnImage},
+        // Formats that Qt's plugins read, each a decoder we do not run.
+        HostileCase{"TIFF", encoded(solid(8, 8, Qt::red), "TIFF"), ImageDecodeStatus::NotAnImage,
+                    "tiff"},
+        HostileCase{"ICO", encoded(solid(16, 16, Qt::red), "ICO"), ImageDecodeStatus::NotAnImage,
+                    "ico"},
+        HostileCase{"ICO saying 16 x 16 holding a PNG claiming 8000 x 8000",
+                    hostile::icoHolding(hostile::pngClaiming(8000, 8000)),
+                    ImageDecodeStatus::NotAnImage, "ico"},
+        HostileCase{"ICNS holding a PNG claiming 8000 x 8000",
+                    hostile::icnsHolding(hostile::pngClaiming(8000, 8000)),
+                    ImageDecodeStatus::NotAnImage, "icns"},
+        HostileCase{"MNG with nested endless loops", hostile::mngWithNestedLoops(),
+                    ImageDecodeStatus::NotAnImage, "mng"},
+        HostileCase{"PPM", encoded(solid(8, 8, Qt::red), "PPM"), ImageDecodeStatus::NotAnImage,
+                    "ppm"},
+        HostileCase{"truncated PNG", encoded(noise(64), "PNG").left(1500),
+                    ImageDecodeStatus::Broken, "png"},
+        // TooLarge is only reached by reading the size from the header: these
+        // are refused before any pixel buffer is made.
+        HostileCase{"JPEG claiming 60000 x 60000", hostile::jpegClaiming(60000, 60000),
+                    ImageDecodeStatus::TooLarge, "jpeg"},
+        HostileCase{"PNG claiming 16000 x 16000", hostile::pngClaiming(16000, 16000),
+                    ImageDecodeStatus::TooLarge, "png"},
+        HostileCase{"PNG claiming just over the limit", hostile::pngClaiming(8001, 4000),
+                    ImageDecodeStatus::TooLarge, "png"},
+        HostileCase{"GIF claiming 65535 x 65535",
+                    QByteArray("GIF89a") + QByteArray::fromHex("ffffffff800000") +
+                        hostile::twoFrameGif().mid(13),
+                    ImageDecodeStatus::TooLarge, "gif"},
+        HostileCase{"BMP claiming 40000 x 40000",
+                    [] {
+                      QByteArray bytes = encoded(solid(4, 4, Qt::red), "BMP");
+                      bytes.replace(
+                          18, 8, hostile::littleEndian(40000, 4) + hostile::littleEndian(40000, 4));
+                      return bytes;
+                    }(),
+                    ImageDecodeStatus::TooLarge, "bmp"},
+        HostileCase{"WebP claiming 16384 x 16384",
+                    QByteArray("RIFF") + hostile::littleEndian(22, 4) + "WEBPVP8X" +
+                        hostile::littleEndian(10, 4) + QByteArray(4, '\0') +
+                        hostile::littleEndian(16383, 3) + hostile::littleEndian(16383, 3),
+                    ImageDecodeStatus::TooLarge, "webp"},
+        HostileCase{"progressive JPEG of 5600 x 5600 with 1000 empty scans",
+                    hostile::jpegWithEmptyScans(1000, 5600), ImageDecodeStatus::TooManyScans,
+                    "jpeg"},
+        HostileCase{"progressive JPEG with 10000 empty scans", hostile::jpegWithEmptyScans(10000),
+                    ImageDecodeStatus::TooManyScans, "jpeg"}),
+    caseName);
 
 TEST(ImageDecodeTest, HeaderAtTheLimitIsNotRefusedForItsSize) {
   // 32 megapixels exactly passes the size test and fails only on its data.
-  EXPECT_EQ(appkit::decodeImage(pngClaiming(8000, 4000).toStdString()).status,
+  EXPECT_EQ(appkit::decodeImage(hostile::pngClaiming(8000, 4000).toStdString()).status,
             ImageDecodeStatus::Broken);
+}
+
+TEST(ImageDecodeTest, ScansAreCountedFromTheMarkersUpToTheBound) {
+  const std::size_t own =
+      appkit::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(), 1000);
+  ASSERT_GE(own, 2u) << "the encoder wrote no progressive JPEG";
+  EXPECT_EQ(appkit::countJPEGScans(hostile::jpegWithEmptyScans(7).toStdString(), 1000), own + 7);
+  // At the bound a picture still decodes; one scan more and it is refused.
+  const int room = static_cast<int>(appkit::kMaxJPEGScans - own);
+  EXPECT_EQ(appkit::decodeImage(hostile::jpegWithEmptyScans(room).toStdString()).status,
+            ImageDecodeStatus::Decoded);
+  EXPECT_EQ(appkit::decodeImage(hostile::jpegWithEmptyScans(room + 1).toStdString()).status,
+            ImageDecodeStatus::TooManyScans);
+}
+
+TEST_F(ArtworkTest, InitWithDataAnswersAtOnceAndThePixelsFollow) {
+  const auto image = Image::initWithData(data(encoded(solid(30, 20, Qt::red), "PNG")));
+  ASSERT_NE(image, nullptr);
+  // The size comes from the header; the pixels only through the main loop.
+  EXPECT_EQ(image->size(), (foundation::Size{30, 20}));
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Loading);
+  EXPECT_TRUE(image->representations().empty());
+  finish(image);
+  ASSERT_EQ(image->loadStatus(), Image::LoadStatus::Loaded);
+  ASSERT_EQ(image->representations().size(), 1u);
+  EXPECT_EQ(image->representations()[0].pixels.size(), QSize(30, 20));
+  EXPECT_EQ(image->representations()[0].scale, 1.0);
+
+  // No allowed header, or too many pixels claimed: none, at once.
+  EXPECT_EQ(Image::initWithData(data(encoded(solid(8, 8, Qt::red), "TIFF"))), nullptr);
+  EXPECT_EQ(Image::initWithData(data(hostile::pngClaiming(16000, 16000))), nullptr);
+  EXPECT_EQ(Image::initWithData(foundation::Data()), nullptr);
+}
+
+TEST_F(ArtworkTest, LargePicturesAreDecodedScaledToTheLongSide) {
+  const auto image = loaded(encoded(noise(2000, 1000), "JPEG"));
+  ASSERT_EQ(image->loadStatus(), Image::LoadStatus::Loaded);
+  const QImage& pixels = image->representations()[0].pixels;
+  EXPECT_EQ(pixels.size(), QSize(appkit::kMaxArtworkPixelSide, appkit::kMaxArtworkPixelSide / 2));
+  // Still the picture's own size in points, drawn from fewer pixels.
+  EXPECT_EQ(image->size(), (foundation::Size{2000, 1000}));
+}
+
+TEST_F(ArtworkTest, AnImageThatFailsToDecodeDrawsNothing) {
+  const auto image = loaded(encoded(noise(64), "PNG").left(1500));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Failed);
+  const auto shown = view(40);
+  shown->setImage(image);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
+}
+
+TEST_F(ArtworkTest, TheImageViewRedrawsWhenThePixelsArrive) {
+  const auto shown = view(20);
+  const auto image = Image::initWithData(data(encoded(solid(10, 10, Qt::red), "PNG")));
+  shown->setImage(image);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
+  EXPECT_FALSE(shown->needsDisplay());
+  finish(image);
+  EXPECT_TRUE(shown->needsDisplay());
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(255, 0, 0));
+}
+
+TEST_F(ArtworkTest, ADecodePastTheDeadlineDrawsNothingEvenWhenItEnds) {
+  Gate& stuck = gate();
+  const auto image = Image::initWithData(data(encoded(solid(10, 10, Qt::red), "PNG")),
+                                         stuck.decoder(solid(10, 10, Qt::red)));
+  loop->advanceBy(appkit::kImageDecodeDeadline - 0.1);
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Loading);
+  loop->advanceBy(0.2);
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Failed);
+  // The pixels that come late are dropped.
+  stuck.open();
+  ASSERT_TRUE(loop->waitForPerformedBlock(5.0));
+  loop->runPerformedBlocks();
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Failed);
+  EXPECT_TRUE(image->representations().empty());
+}
+
+TEST_F(ArtworkTest, ANewerImageSupersedesOneStuckInItsDecoder) {
+  const auto shown = view(20);
+  Gate& stuck = gate();
+  const auto first = Image::initWithData(data(encoded(solid(10, 10, Qt::red), "PNG")),
+                                         stuck.decoder(solid(10, 10, Qt::red)));
+  shown->setImage(first);
+  // The next image decodes while the first is still stuck.
+  const auto second = Image::initWithData(data(encoded(solid(10, 10, Qt::blue), "PNG")));
+  shown->setImage(second);
+  finish(second);
+  EXPECT_EQ(second->loadStatus(), Image::LoadStatus::Loaded);
+  EXPECT_EQ(first->loadStatus(), Image::LoadStatus::Loading);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(0, 0, 255));
+
+  // The first one's pixels, when they come, change nothing on screen.
+  stuck.open();
+  finish(first);
+  EXPECT_EQ(first->loadStatus(), Image::LoadStatus::Loaded);
+  EXPECT_FALSE(shown->needsDisplay());
+  EXPECT_EQ(shown->image(), second);
+}
+
+TEST_F(ArtworkTest, StuckDecodesAreBoundedInNumber) {
+  Gate& stuck = gate();
+  const QByteArray png = encoded(solid(10, 10, Qt::red), "PNG");
+  std::vector<std::shared_ptr<Image>> images;
+  for (int i = 0; i < appkit::ImageDecodeWorker::kMaxRunningDecodes; ++i) {
+    images.push_back(Image::initWithData(data(png), stuck.decoder(solid(10, 10, Qt::red))));
+    EXPECT_EQ(images.back()->loadStatus(), Image::LoadStatus::Loading);
+  }
+  // With every worker stuck, another image fails at once rather than pile up threads.
+  const auto more = Image::initWithData(data(png));
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->loadStatus(), Image::LoadStatus::Failed);
 }
 
 class ImageNamedTest : public testing::Test {
@@ -243,7 +425,7 @@ TEST(ImageScalingTest, ProportionallyDownShrinksOnlyWhatDoesNotFit) {
       Rect(0, 30, 80, 20));
 }
 
-TEST(ImageViewTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
+TEST_F(ArtworkTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
   // Left half red, right half blue, much larger than the view.
   QImage artwork = solid(600, 600, Qt::red);
   for (int y = 0; y < 600; ++y) {
@@ -251,7 +433,7 @@ TEST(ImageViewTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
   }
   auto view = std::make_shared<appkit::ImageView>();
   view->setImageScaling(ImageScaling::ProportionallyUpOrDown);
-  view->setImage(Image::initWithData(data(encoded(artwork, "PNG"))));
+  view->setImage(loaded(encoded(artwork, "PNG")));
   view->setFrame(Rect(0, 0, 86, 86));
 
   const QImage first = appkit::renderViewToImage(*view, 2.0);
@@ -267,4 +449,23 @@ TEST(ImageViewTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
   EXPECT_EQ(view->scaledImageCache().size(), QSize(86, 86));
   view->setImage(nullptr);
   EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*view, 1.0)).isEmpty());
+}
+
+// The programs' own loop: the pixels come back through Qt's event loop.
+TEST(ImageEventLoopTest, PixelsArriveThroughQtsEventLoop) {
+  foundation::RunLoop::setMain(std::make_shared<foundation::EventLoopRunLoop>());
+  auto view = std::make_shared<appkit::ImageView>();
+  view->setFrame(Rect(0, 0, 10, 10));
+  const auto image = Image::initWithData(data(encoded(solid(10, 10, Qt::red), "PNG")));
+  view->setImage(image);
+  appkit::renderViewToImage(*view, 1.0);
+  EXPECT_FALSE(view->needsDisplay());
+  QElapsedTimer waited;
+  waited.start();
+  while (image->loadStatus() == Image::LoadStatus::Loading && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(image->loadStatus(), Image::LoadStatus::Loaded);
+  EXPECT_TRUE(view->needsDisplay());
+  foundation::RunLoop::setMain(nullptr);
 }

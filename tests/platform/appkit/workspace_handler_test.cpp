@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -39,6 +40,8 @@ constexpr char kReceivedVariable[] = "VESK_WORKSPACE_TEST_RECEIVED";
 constexpr char kLinesVariable[] = "VESK_WORKSPACE_TEST_LINES";
 // The file the copy creates once it has made all its open calls.
 constexpr char kOpenedVariable[] = "VESK_WORKSPACE_TEST_OPENED";
+// An activation token the copy sets in its own environment after its opens.
+constexpr char kLateTokenVariable[] = "VESK_WORKSPACE_TEST_LATE_TOKEN";
 
 // An open call that takes longer than this waits for something; opening only
 // looks the handler up and queues.
@@ -63,6 +66,8 @@ struct Scenario {
   // Whether the session bus takes connections and never answers until all
   // opens are made; otherwise there is no bus at all.
   bool deafBus = false;
+  // Set as XDG_ACTIVATION_TOKEN once all opens are made, while a launch waits.
+  std::string lateToken = {};
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -112,6 +117,14 @@ std::vector<Scenario> scenarios() {
         {kQuiet, std::nullopt, true, "vesk://next"}},
        {quiet("other://named"), quiet("vesk://next")}},
       deaf,
+      // The queued launch starts after the host has changed its environment:
+      // the handler still gets the environment of the moment it was opened.
+      {"HandlerGetsTheEnvironmentOfTheOpenCall",
+       {{kQuiet, std::nullopt, true, "vesk://hold"}, {0, std::nullopt, true, "vesk://after"}},
+       {"vesk://hold begin", std::string("vesk://after ") + kStartupID + " " + kActivationToken,
+        "vesk://hold end"},
+       false,
+       "changed-after-the-open"},
   };
 }
 
@@ -257,6 +270,9 @@ TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
   env.insert(kOpensVariable, QString::fromStdString(opens));
   env.insert(kLinesVariable, QString::number(scenario.received.size()));
   env.insert(kOpenedVariable, tree.path("opened"));
+  if (!scenario.lateToken.empty()) {
+    env.insert(kLateTokenVariable, QString::fromStdString(scenario.lateToken));
+  }
   std::optional<DeafBus> bus;
   if (scenario.deafBus) {
     bus.emplace(tree.path("deaf-bus"));
@@ -317,6 +333,9 @@ TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
     EXPECT_LT(took, kLongestOpenCall)
         << url->absoluteString() << " took "
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  }
+  if (const char* late = std::getenv(kLateTokenVariable)) {
+    setenv("XDG_ACTIVATION_TOKEN", late, 1);
   }
   ASSERT_TRUE(writeFile(qEnvironmentVariable(kOpenedVariable), ""));
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Date.h"
@@ -180,6 +181,61 @@ TEST(DateRange, TimesPastTheNanosecondRangeStillCompareAsLater) {
             foundation::ComparisonResult::Descending);
   EXPECT_EQ(Date::fromTimeIntervalSince1970(1e30).compare(now),
             foundation::ComparisonResult::Descending);
+}
+
+}  // namespace
+
+namespace {
+
+// Work handed in from other threads runs on the loop's own thread, in order.
+TEST(PerformQueue, EventLoopRunsBlocksFromOtherThreadsOnItsOwn) {
+  auto loop = std::make_shared<foundation::EventLoopRunLoop>();
+  const auto queue = loop->performQueue();
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> ran;
+  bool onMain = true;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) {
+      queue->perform([&, i] {
+        ran.push_back(i);
+        onMain = onMain && std::this_thread::get_id() == mainThread;
+      });
+    }
+  });
+  worker.join();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (ran.size() < 3 && elapsed.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(onMain);
+
+  // Once the loop has gone, what is handed in is dropped, not run.
+  loop.reset();
+  EXPECT_FALSE(queue->perform([&] { ran.push_back(9); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST(PerformQueue, ManualLoopRunsHandedInBlocksBeforeItsTimers) {
+  auto clock = std::make_shared<ManualClock>();
+  auto loop = std::make_shared<ManualRunLoop>(clock);
+  Clock::setCurrent(clock);
+  RunLoop::setMain(loop);
+  std::vector<std::string> log;
+  auto timer = std::make_shared<Recorder>(Recorder{&log, "timer"});
+  Timer::scheduledTimerWithTimeInterval(1.0, timer, &Recorder::tick, false);
+  std::thread([&, queue = loop->performQueue()] {
+    queue->perform([&] { log.push_back("block"); });
+  }).join();
+  EXPECT_TRUE(loop->waitForPerformedBlock(0.0));
+  EXPECT_TRUE(log.empty()) << "nothing runs until the loop does";
+  loop->advanceBy(1.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"block", "timer@1.00"}));
+  EXPECT_FALSE(loop->waitForPerformedBlock(0.0));
+  RunLoop::setMain(nullptr);
+  Clock::setCurrent(nullptr);
 }
 
 }  // namespace
