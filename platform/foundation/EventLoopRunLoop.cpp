@@ -10,12 +10,13 @@ namespace foundation {
 
 EventLoopRunLoop::EventLoopRunLoop() : context_(std::make_unique<QObject>()) {
   QObject* context = context_.get();
-  // The wake-up is posted to the context's thread, from any thread: the
+  // The wake-up is posted to the context's thread, from any thread (and what
+  // the blocks change is displayed, like any other delivery's): the
   // queue's lock, held while it is posted, keeps the context alive until
   // close(), and Qt drops what is still posted to the context when it goes.
   queue_ = std::make_shared<PerformQueue>([this, context] {
     QMetaObject::invokeMethod(
-        context, [this] { queue_->runPending(); }, Qt::QueuedConnection);
+        context, [this] { deliver([this] { queue_->runPending(); }); }, Qt::QueuedConnection);
   });
 }
 
@@ -37,7 +38,7 @@ void EventLoopRunLoop::scheduleTimer(const std::shared_ptr<Timer>& timer) {
     const auto it = timers_.find(key);
     if (it == timers_.end()) return;
     const std::shared_ptr<Timer> fired = it->second.timer;
-    fired->fire();
+    deliver([&] { fired->fire(); });
     const auto still = timers_.find(key);
     if (!fired->isValid() || still == timers_.end()) return;
     advanceFireTime(*fired, now());

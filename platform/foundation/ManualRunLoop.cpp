@@ -1,6 +1,7 @@
 #include "platform/foundation/ManualRunLoop.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace foundation {
 
@@ -23,12 +24,20 @@ void ManualRunLoop::advanceBy(double seconds) {
   runUntil(now() + seconds);
 }
 
+std::size_t ManualRunLoop::runPerformedBlocks() {
+  // Like any delivery, what the blocks change is laid out and displayed after.
+  if (!queue_->waitForBlock(std::chrono::seconds(0))) return 0;
+  std::size_t ran = 0;
+  deliver([&] { ran = queue_->runPending(); });
+  return ran;
+}
+
 void ManualRunLoop::runUntil(double monotonicTime) {
   // Tolerate the rounding of repeated additions (0.1 + 0.2 ...).
   constexpr double kEpsilon = 1e-9;
   for (;;) {
     // Handed in before the next timer falls due, as a real loop would run them.
-    queue_->runPending();
+    runPerformedBlocks();
     auto due = std::min_element(timers_.begin(), timers_.end(), [](const Entry& a, const Entry& b) {
       if (a.timer->fireTime() != b.timer->fireTime())
         return a.timer->fireTime() < b.timer->fireTime();
@@ -37,7 +46,7 @@ void ManualRunLoop::runUntil(double monotonicTime) {
     if (due == timers_.end() || due->timer->fireTime() > monotonicTime + kEpsilon) break;
     const std::shared_ptr<Timer> timer = due->timer;
     clock_->setMonotonicNow(std::max(now(), timer->fireTime()));
-    timer->fire();
+    deliver([&] { timer->fire(); });
     if (timer->isValid()) {
       advanceFireTime(*timer, now());
       // Rescheduled timers go behind others due at the same moment.

@@ -25,7 +25,7 @@ class ManualRunLoop final : public RunLoop {
   std::shared_ptr<PerformQueue> performQueue() const override { return queue_; }
   // Runs the blocks other threads have handed in so far, as advancing time
   // does before each timer; answers how many ran.
-  std::size_t runPerformedBlocks() { return queue_->runPending(); }
+  std::size_t runPerformedBlocks();
   // Waits, in real time, until another thread hands in a block; true when one
   // is waiting.
   bool waitForPerformedBlock(double seconds) {

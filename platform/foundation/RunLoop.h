@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/PerformQueue.h"
@@ -24,6 +26,15 @@ class RunLoop {
   // Where other threads hand this loop work to be done on its own thread. A
   // worker keeps this queue, never the loop, which may go first.
   virtual std::shared_ptr<PerformQueue> performQueue() const = 0;
+  // Observers run after each thing a run loop delivers (a timer, a host
+  // call, an event), once, in the order they were added; the display cycle
+  // is one. Deliveries nested inside another run them once, at the end of
+  // the outermost.
+  using Observer = std::function<void()>;
+  static std::uint64_t addObserver(Observer observer);
+  static void removeObserver(std::uint64_t token);
+  // Runs `work` as a delivery: the observers run after it.
+  static void deliver(const std::function<void()>& work);
 
  protected:
   friend class Timer;

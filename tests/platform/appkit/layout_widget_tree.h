@@ -86,7 +86,8 @@ struct WidgetTree {
     t.seekSlider->setContentHuggingPriority(250, LayoutConstraintOrientation::Horizontal);
     t.clippedLabelHolder = std::make_shared<View>();
     t.clippedLabelHolder->setIdentifier("clippedLabelHolder");
-    t.clippedLabelHolder->setClipsToBounds(true);
+    t.clippedLabelHolder->setWantsLayer(true);
+    t.clippedLabelHolder->layer()->setMasksToBounds(true);
 
     const LayoutViews views = {
         {"artistLabel", t.artistLabel},
