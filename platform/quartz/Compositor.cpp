@@ -57,7 +57,9 @@ void drawContentAndSublayers(Layer& layer, QPainter& painter) {
     // the layer's bounds grown without limit.
     QRectF dirty =
         painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1e9, -1e9, 2e9, 2e9);
-    if (!dirty.isEmpty()) {
+    // Damage is tracked by bounds, so a layer whose bounds the clip misses
+    // has nothing to redraw.
+    if (!dirty.isEmpty() && dirty.intersects(bounds)) {
       painter.save();
       delegate->drawLayer(layer, painter,
                           Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
