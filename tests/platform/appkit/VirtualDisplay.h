@@ -1,0 +1,97 @@
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+// An X server of a test's own (Xvfb) on a display number that is free when
+// it starts, with an access cookie in a private temporary folder. It stops
+// the server and removes the folder when it goes.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    const std::string pattern = (std::filesystem::temp_directory_path() / "vesk-x-XXXXXX").string();
+    std::string buffer = pattern;
+    if (!mkdtemp(buffer.data())) return;
+    folder_ = buffer;
+    authority_ = folder_ + "/Xauthority";
+    const std::string cookie = randomCookie();
+    for (int number = 90; number < 190 && !running(); ++number) {
+      if (taken(number)) continue;
+      const QString display = ":" + QString::number(number);
+      if (QProcess::execute("xauth", {"-q", "-f", QString::fromStdString(authority_), "add",
+                                      display, ".", QString::fromStdString(cookie)}) != 0) {
+        return;
+      }
+      server_.setProgram("Xvfb");
+      server_.setArguments({display, "-auth", QString::fromStdString(authority_), "-nolisten",
+                            "tcp", "-screen", "0", "640x480x24"});
+      server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      server_.start();
+      if (!server_.waitForStarted(5000)) return;
+      // Up once its socket is there; gone if another server won the number.
+      const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      for (int i = 0; i < 500 && server_.state() == QProcess::Running; ++i) {
+        if (std::filesystem::exists(socket)) {
+          display_ = display.toStdString();
+          break;
+        }
+        QThread::msleep(10);
+      }
+      if (!running()) server_.waitForFinished(1000);
+    }
+  }
+
+  ~VirtualDisplay() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished(3000)) {
+        server_.kill();
+        server_.waitForFinished(3000);
+      }
+    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  bool running() const { return !display_.empty() && server_.state() == QProcess::Running; }
+  const std::string& display() const { return display_; }
+
+  // The environment of a program that is to use this display.
+  QProcessEnvironment environment() const {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(display_));
+    env.insert("XAUTHORITY", QString::fromStdString(authority_));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+ private:
+  static bool taken(int number) {
+    return std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+  }
+  static std::string randomCookie() {
+    std::random_device random;
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+      const unsigned byte = random() & 0xff;
+      const char* digits = "0123456789abcdef";
+      hex += digits[byte >> 4];
+      hex += digits[byte & 0xf];
+    }
+    return hex;
+  }
+
+  std::string folder_;
+  std::string authority_;
+  std::string display_;
+  QProcess server_;
+};

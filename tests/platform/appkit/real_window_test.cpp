@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include "tests/platform/appkit/VirtualDisplay.h"
+
+namespace {
+// Reads lines of `probe` until one starts with `prefix` or time runs out.
+QString awaitLine(QProcess& probe, const QString& prefix, QStringList& seen, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    while (probe.canReadLine()) {
+      const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+      seen << line;
+      if (line.startsWith(prefix)) return line;
+    }
+    if (probe.state() != QProcess::Running) break;
+    probe.waitForReadyRead(100);
+  }
+  return {};
+}
+
+bool click(const VirtualDisplay& display, const QString& x, const QString& y) {
+  QProcess xdotool;
+  xdotool.setProcessEnvironment(display.environment());
+  xdotool.start("xdotool", {"mousemove", x, y, "click", "1"});
+  return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+}
+}  // namespace
+
+TEST(RealWindowTest, AClickThroughTheDisplayServerReachesAButtonAndNoneAHiddenOne) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
+
+  QProcess probe;
+  probe.setProcessEnvironment(display.environment());
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(VESK_WINDOW_CLICK_PROBE, QStringList{});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+  QStringList seen;
+  const QStringList ready = awaitLine(probe, "ready", seen, 10000).split(' ');
+  ASSERT_EQ(ready.size(), 5) << seen.join(" | ").toStdString();
+
+  // The hidden button first: a press on it would arrive before the other.
+  ASSERT_TRUE(click(display, ready[3], ready[4]));
+  ASSERT_TRUE(click(display, ready[1], ready[2]));
+  EXPECT_EQ(awaitLine(probe, "pressed", seen, 10000), "pressed visible")
+      << seen.join(" | ").toStdString();
+
+  probe.write("quit\n");
+  probe.closeWriteChannel();
+  if (!probe.waitForFinished(5000)) {
+    probe.kill();
+    probe.waitForFinished(3000);
+  }
+  EXPECT_FALSE(seen.contains("pressed hidden"));
+}
