@@ -119,6 +119,26 @@ void BM_CompositorMovingFrameDrawnAnew(benchmark::State& state) {
 }
 BENCHMARK(BM_CompositorMovingFrameDrawnAnew)->Unit(benchmark::kMicrosecond);
 
+// The same frame with a 64 KiB title: too wide to keep as a bitmap, so it is
+// drawn directly, only where the holder lets it through.
+void BM_CompositorMovingFrameHugeTitle(benchmark::State& state) {
+  Scene scene(true);
+  std::string huge;
+  while (huge.size() < 64 * 1024) huge += "A Title Far Too Long For Any Holder ";
+  scene.title->setStringValue(huge);
+  const auto size = scene.title->intrinsicContentSize();
+  scene.title->setFrame(appkit::Rect(0, 0, size.width, size.height));
+  scene.passDistance = size.width / 2;
+  scene.settle();
+  scene.startPass();
+  scene.nextFrame();
+  std::int64_t frames = 0;
+  for (auto _ : state) frames += scene.nextFrame();
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["titleWidth"] = size.width;
+}
+BENCHMARK(BM_CompositorMovingFrameHugeTitle)->Unit(benchmark::kMicrosecond);
+
 // A second of a poll that finds nothing new, with no pass running.
 void BM_CompositorIdleSecond(benchmark::State& state) {
   Scene scene(true);
