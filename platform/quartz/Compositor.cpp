@@ -119,7 +119,6 @@ void drawVibrant(Layer& layer, QPainter& painter, const QImage* raster) {
     return;
   }
   QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
-  if (!layer.masksToBounds() && !painter.hasClipping()) area = bounds;
   if (area.isEmpty()) {
     painter.restore();
     return;

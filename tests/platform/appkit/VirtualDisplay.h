@@ -10,11 +10,12 @@
 #include <QThread>
 
 // An X server of a test's own (Xvfb) on a display number that is free when
-// it starts, with an access cookie in a private temporary folder. It stops
-// the server and removes the folder when it goes.
+// it starts, with an access cookie in a private temporary folder, and
+// `screens` screens of 640 by 480. It stops the server and removes the folder
+// when it goes.
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  explicit VirtualDisplay(int screens = 1) {
     const std::string pattern = (std::filesystem::temp_directory_path() / "vesk-x-XXXXXX").string();
     std::string buffer = pattern;
     if (!mkdtemp(buffer.data())) return;
@@ -29,8 +30,12 @@ class VirtualDisplay {
         return;
       }
       server_.setProgram("Xvfb");
-      server_.setArguments({display, "-auth", QString::fromStdString(authority_), "-nolisten",
-                            "tcp", "-screen", "0", "640x480x24"});
+      QStringList arguments{display, "-auth", QString::fromStdString(authority_), "-nolisten",
+                            "tcp"};
+      for (int screen = 0; screen < screens; ++screen) {
+        arguments << "-screen" << QString::number(screen) << "640x480x24";
+      }
+      server_.setArguments(arguments);
       server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
       server_.start();
       if (!server_.waitForStarted(5000)) return;

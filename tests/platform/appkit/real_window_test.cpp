@@ -23,6 +23,25 @@ QString awaitLine(QProcess& probe, const QString& prefix, QStringList& seen, int
   return {};
 }
 
+// Starts the probe on `display` and waits until its window is on screen;
+// the words of its "ready" line, or none.
+QStringList startProbe(QProcess& probe, const QProcessEnvironment& environment, QStringList& seen) {
+  probe.setProcessEnvironment(environment);
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(VESK_WINDOW_CLICK_PROBE, QStringList{});
+  if (!probe.waitForStarted(5000)) return {};
+  return awaitLine(probe, "ready", seen, 10000).split(' ');
+}
+
+void stopProbe(QProcess& probe) {
+  probe.write("quit\n");
+  probe.closeWriteChannel();
+  if (!probe.waitForFinished(5000)) {
+    probe.kill();
+    probe.waitForFinished(3000);
+  }
+}
+
 bool click(const VirtualDisplay& display, const QString& x, const QString& y) {
   QProcess xdotool;
   xdotool.setProcessEnvironment(display.environment());
@@ -36,12 +55,8 @@ TEST(RealWindowTest, AClickThroughTheDisplayServerReachesAButtonAndNoneAHiddenOn
   ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
 
   QProcess probe;
-  probe.setProcessEnvironment(display.environment());
-  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  probe.start(VESK_WINDOW_CLICK_PROBE, QStringList{});
-  ASSERT_TRUE(probe.waitForStarted(5000));
   QStringList seen;
-  const QStringList ready = awaitLine(probe, "ready", seen, 10000).split(' ');
+  const QStringList ready = startProbe(probe, display.environment(), seen);
   ASSERT_EQ(ready.size(), 5) << seen.join(" | ").toStdString();
 
   // The hidden button first: a press on it would arrive before the other.
@@ -50,11 +65,22 @@ TEST(RealWindowTest, AClickThroughTheDisplayServerReachesAButtonAndNoneAHiddenOn
   EXPECT_EQ(awaitLine(probe, "pressed", seen, 10000), "pressed visible")
       << seen.join(" | ").toStdString();
 
-  probe.write("quit\n");
-  probe.closeWriteChannel();
-  if (!probe.waitForFinished(5000)) {
-    probe.kill();
-    probe.waitForFinished(3000);
-  }
+  stopProbe(probe);
   EXPECT_FALSE(seen.contains("pressed hidden"));
+}
+
+TEST(RealWindowTest, TheBackingScaleFactorFollowsTheWindowToAScreenOfAnotherDensity) {
+  VirtualDisplay display(2);
+  ASSERT_TRUE(display.running());
+  auto environment = display.environment();
+  environment.insert("QT_SCREEN_SCALE_FACTORS", "1;2");
+
+  QProcess probe;
+  QStringList seen;
+  ASSERT_EQ(startProbe(probe, environment, seen).size(), 5) << seen.join(" | ").toStdString();
+  probe.write("move\n");
+  // A 120-point window on the denser screen: frames of 240 pixels.
+  EXPECT_EQ(awaitLine(probe, "moved", seen, 10000), "moved 2 240")
+      << seen.join(" | ").toStdString();
+  stopProbe(probe);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/appkit/Button.h"
 #include "platform/appkit/Image.h"
+#include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowSurface.h"
 #include "tests/platform/appkit/MouseHand.h"
@@ -98,4 +99,22 @@ TEST(WindowSurfaceTest, AResizedSurfaceResizesTheWindowAndItsNextFrame) {
   EXPECT_EQ(shown.root->frame().size, (foundation::Size{120, 40}));
   EXPECT_EQ(shown.window->currentFrame().size(),
             QSize(120, 40) * shown.window->backingScaleFactor());
+}
+
+TEST(WindowSurfaceTest, AWindowShownWithoutAFrameTakesItsContentsFittingSize) {
+  auto window = std::make_shared<appkit::Window>();
+  auto root = std::make_shared<appkit::View>();
+  auto inner = std::make_shared<appkit::View>();
+  inner->setTranslatesAutoresizingMaskIntoConstraints(false);
+  root->addSubview(inner);
+  root->addConstraints(appkit::LayoutConstraint::constraintsWithVisualFormat(
+      "H:|-10-[v(60)]-10-|", 0, {}, {{"v", inner}}));
+  root->addConstraints(appkit::LayoutConstraint::constraintsWithVisualFormat("V:|-5-[v(20)]-5-|", 0,
+                                                                             {}, {{"v", inner}}));
+  window->setContentView(root);
+  window->show();
+  processEventsFor(20);
+  EXPECT_EQ(window->frame().size, (foundation::Size{80, 30}));
+  EXPECT_EQ(window->surface()->size(), QSize(80, 30));
+  EXPECT_EQ(inner->frame(), Rect(10, 5, 60, 20));
 }

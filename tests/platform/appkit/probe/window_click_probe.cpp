@@ -1,10 +1,13 @@
 // Shows a real window with two buttons, the second hidden, for the test that
 // clicks it through a display server. Prints "ready" with the desktop
 // coordinates of both buttons' centres once the window is on screen, then
-// one line per action received; ends on "quit" or at the end of its input.
+// one line per action received. On "move" it moves the window onto the last
+// screen and prints "moved" with its backing scale factor and the width of
+// its next frame in pixels. Ends on "quit" or at the end of its input.
 #include <unistd.h>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <iostream>
@@ -67,10 +70,31 @@ int main(int argc, char** argv) {
   });
   ready.start(10);
 
+  QTimer moved;
+  QScreen* target = nullptr;
+  QObject::connect(&moved, &QTimer::timeout, [&] {
+    const auto screen = window->screen();
+    const double scale = window->backingScaleFactor();
+    if (!screen || screen->qscreen() != target) return;
+    if (window->currentFrame().width() != static_cast<int>(120 * scale)) return;
+    moved.stop();
+    std::cout << "moved " << scale << " " << window->currentFrame().width() << std::endl;
+  });
+
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
     std::string line;
-    if (!std::getline(std::cin, line) || line == "quit") app.quit();
+    if (!std::getline(std::cin, line) || line == "quit") {
+      app.quit();
+    } else if (line == "move") {
+      target = QGuiApplication::screens().last();
+      // Separate X screens are separate desktops: the window is moved there,
+      // as a desktop's window manager would.
+      window->surface()->setScreen(target);
+      const QPoint corner = target->geometry().topLeft();
+      window->setFrame(foundation::Rect(corner.x() + 40, corner.y() + 40, 120, 40));
+      moved.start(10);
+    }
   });
   return app.exec();
 }
