@@ -215,3 +215,24 @@ TEST(CompositorTest, AVibrantLayerAddsItsLightToTheBackgroundAndAPlainOneCoversI
   EXPECT_EQ(compositor.frame().pixelColor(5, 5), QColor(118, 118, 118));
   EXPECT_EQ(compositor.frame().pixelColor(15, 5), QColor(158, 158, 158));
 }
+
+TEST(CompositorTest, HiddenLayersAndTheirSublayersAreSkippedAndOpacityMultiplies) {
+  auto root = Layer::layer();
+  root->setFrame(Rect(0, 0, 10, 10));
+  FillDelegate red(kRed);
+  auto outer = Layer::layer();
+  outer->setFrame(Rect(0, 0, 10, 10));
+  auto inner = Layer::layer();
+  inner->setFrame(Rect(0, 0, 10, 10));
+  inner->setDelegate(&red);
+  outer->addSublayer(inner);
+  root->addSublayer(outer);
+  Compositor compositor;
+  outer->setOpacity(0.5f);
+  compositor.renderFrame(*root, Size{10, 10}, 1.0);
+  EXPECT_NEAR(compositor.frame().pixelColor(5, 5).alpha(), 128, 1);
+  outer->setHidden(true);
+  compositor.renderFrame(*root, Size{10, 10}, 1.0);
+  EXPECT_EQ(compositor.frame().pixelColor(5, 5).alpha(), 0);
+  EXPECT_EQ(red.draws, 1);
+}
