@@ -62,55 +62,24 @@ std::shared_ptr<AttributedString> AttributedString::copy() const {
   return std::make_shared<AttributedString>(*this);
 }
 
-namespace {
-// Runs longer than this are cut into pieces after a space, so that a line
-// hundreds of thousands of points wide (a 64 KiB title) costs only the part
-// that shows. Shorter runs are one piece, drawn exactly as measured.
-constexpr qsizetype kLongRun = 2048;
-constexpr qsizetype kPieceLength = 256;
-}  // namespace
-
-const std::vector<AttributedString::Piece>& AttributedString::pieces() const {
-  if (pieces_) return *pieces_;
-  auto pieces = std::make_shared<std::vector<Piece>>();
-  double x = 0.0;
-  qsizetype start = 0;
-  for (std::size_t r = 0; r < runs_.size(); ++r) {
-    const Font& font = fontOf(runs_[r].attributes);
-    const qsizetype end = start + static_cast<qsizetype>(runs_[r].length);
-    const qsizetype step = runs_[r].length > kLongRun ? kPieceLength : end - start;
-    for (qsizetype at = start; at < end;) {
-      qsizetype stop = std::min(end, at + step);
-      while (stop < end && text_[stop - 1] != QLatin1Char(' ') && stop - at < 4 * step) ++stop;
-      const double width = font.widthOfString(text_.mid(at, stop - at));
-      pieces->push_back(Piece{r, at, stop - at, x, width});
-      x += width;
-      at = stop;
-    }
-    start = end;
-  }
-  pieces_ = std::move(pieces);
-  return *pieces_;
-}
-
-void AttributedString::drawAtPoint(foundation::Point point,
-                                   std::optional<foundation::Rect> visible) const {
+void AttributedString::drawAtPoint(foundation::Point point) const {
   auto* context = GraphicsContext::currentContext();
   if (!context || runs_.empty()) return;
   const double ascent = ascender();
-  // The line's height without measuring its width, which a long line makes dear.
-  double height = 0.0;
-  for (const Run& run : runs_) height = std::max(height, fontOf(run.attributes).lineHeight());
-  const double descent = height - ascent;
+  const double descent = size().height - ascent;
   // The baseline lies one ascender below the line's top.
   const double baselineY = context->isFlipped() ? point.y + ascent : point.y + descent;
   const Color defaultColor = Appearance::currentAppearance()->labelColor();
-  for (const Piece& piece : pieces()) {
-    const double x = point.x + piece.x;
-    if (visible && (x + piece.width < visible->minX() || x > visible->maxX())) continue;
-    const TextAttributes& attributes = runs_[piece.run].attributes;
-    context->drawString(text_.mid(piece.start, piece.length), {x, baselineY}, fontOf(attributes),
-                        attributes.foregroundColor.value_or(defaultColor));
+  double x = point.x;
+  std::size_t start = 0;
+  for (const Run& run : runs_) {
+    const Font& font = fontOf(run.attributes);
+    const QString part =
+        text_.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(run.length));
+    context->drawString(part, {x, baselineY}, font,
+                        run.attributes.foregroundColor.value_or(defaultColor));
+    x += font.widthOfString(part);
+    start += run.length;
   }
 }
 
@@ -120,7 +89,6 @@ void MutableAttributedString::MutableString::appendString(const std::string& str
 
 void MutableAttributedString::appendCharacters(const QString& characters) {
   if (characters.isEmpty()) return;
-  textChanged();
   text_ += characters;
   const auto added = static_cast<std::size_t>(characters.size());
   if (runs_.empty()) {
@@ -131,7 +99,6 @@ void MutableAttributedString::appendCharacters(const QString& characters) {
 }
 
 void MutableAttributedString::appendAttributedString(const AttributedString& other) {
-  textChanged();
   text_ += other.characters();
   for (const Run& run : other.runs()) {
     if (!runs_.empty() && runs_.back().attributes == run.attributes) {

@@ -62,34 +62,16 @@ class AttributedString {
 
   // Draws the text on one line into the current graphics context. `point` is
   // the top-left of the line in a flipped space and its bottom-left in an
-  // unflipped one. With `visible`, a line far wider than it is drawn only
-  // in the pieces that reach into it.
-  void drawAtPoint(foundation::Point point,
-                   std::optional<foundation::Rect> visible = std::nullopt) const;
+  // unflipped one.
+  void drawAtPoint(foundation::Point point) const;
 
   friend bool operator==(const AttributedString& a, const AttributedString& b) {
     return a.text_ == b.text_ && a.runs_ == b.runs_;
   }
 
  protected:
-  // The text changed: pieces measured for drawing are out of date.
-  void textChanged() { pieces_.reset(); }
-
   QString text_;
   std::vector<Run> runs_;  // lengths add up to text_.size(); no empty runs
-
- private:
-  // A stretch of one run drawn in one call, at `x` from the line's start.
-  struct Piece {
-    std::size_t run = 0;
-    qsizetype start = 0;
-    qsizetype length = 0;
-    double x = 0.0;
-    double width = 0.0;
-  };
-  const std::vector<Piece>& pieces() const;
-  // Measured on first drawing; shared by copies, which have the same text.
-  mutable std::shared_ptr<const std::vector<Piece>> pieces_;
 };
 
 // The editable form. Characters appended through mutableString() take the

@@ -89,7 +89,7 @@ Size TextField::intrinsicContentSize() const {
               std::ceil(lineHeight) + 2.0 * verticalInset()};
 }
 
-void TextField::drawRect(const Rect& dirtyRect) {
+void TextField::drawRect(const Rect&) {
   auto* context = GraphicsContext::currentContext();
   if (!context) return;
   const auto appearance = Appearance::currentAppearance();
@@ -106,7 +106,7 @@ void TextField::drawRect(const Rect& dirtyRect) {
     context->fillRect(Rect(0, 0, kFrameWidth, area.height()));
     context->fillRect(Rect(area.width() - kFrameWidth, 0, kFrameWidth, area.height()));
   }
-  text_->drawAtPoint({horizontalInset(), verticalInset()}, dirtyRect);
+  text_->drawAtPoint({horizontalInset(), verticalInset()});
 }
 
 }  // namespace appkit
