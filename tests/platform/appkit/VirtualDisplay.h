@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 
 // An X server of a test's own (Xvfb) on a display number that is free when
 // it starts, with an access cookie in a private temporary folder, and
@@ -30,23 +29,28 @@ class VirtualDisplay {
         return;
       }
       server_.setProgram("Xvfb");
-      QStringList arguments{display, "-auth", QString::fromStdString(authority_), "-nolisten",
-                            "tcp"};
+      // With -displayfd the server writes its display number once it
+      // listens: proof that the socket is this server's and not one that
+      // won the number first.
+      QStringList arguments{display,     "-auth", QString::fromStdString(authority_),
+                            "-nolisten", "tcp",   "-displayfd",
+                            "1"};
       for (int screen = 0; screen < screens; ++screen) {
         arguments << "-screen" << QString::number(screen) << "640x480x24";
       }
       server_.setArguments(arguments);
-      server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      server_.setProcessChannelMode(QProcess::SeparateChannels);
+      server_.setStandardErrorFile(QProcess::nullDevice());
       server_.start();
       if (!server_.waitForStarted(5000)) return;
-      // Up once its socket is there; gone if another server won the number.
-      const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      for (int i = 0; i < 500 && server_.state() == QProcess::Running; ++i) {
-        if (std::filesystem::exists(socket)) {
-          display_ = display.toStdString();
-          break;
-        }
-        QThread::msleep(10);
+      for (int waited = 0;
+           waited < 100 && server_.state() == QProcess::Running && !server_.canReadLine();
+           ++waited) {
+        server_.waitForReadyRead(100);
+      }
+      if (server_.canReadLine() &&
+          QString::fromUtf8(server_.readLine()).trimmed() == QString::number(number)) {
+        display_ = display.toStdString();
       }
       if (!running()) server_.waitForFinished(1000);
     }
