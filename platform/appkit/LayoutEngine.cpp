@@ -185,7 +185,13 @@ void LayoutEngine::refreshContent(ViewRecord& record) {
   View& view = *record.view;
   const Size size = view.intrinsicContentSize();
   ContentConstraints& content = record.content;
-  for (int slot = 0; slot < 4; ++slot) {
+  // On each axis the bound that loosens moves first: when the content shrinks,
+  // compression resistance (>=) before hugging (<=), so that two required
+  // bounds never cross on the way and report a conflict that is not there.
+  int order[4] = {0, 1, 2, 3};
+  if (size.width < content.size.width) std::swap(order[0], order[1]);
+  if (size.height < content.size.height) std::swap(order[2], order[3]);
+  for (const int slot : order) {
     const int axis = slot / 2;
     const bool compression = slot % 2 == 1;
     const double metric = axis == 0 ? size.width : size.height;

@@ -325,6 +325,32 @@ class Sized : public View {
   Size content{kViewNoIntrinsicMetric, kViewNoIntrinsicMetric};
 };
 
+// A label's hugging and compression resistance both required: its content
+// growing or shrinking moves both bounds without a conflict on the way.
+TEST(LayoutContentTest, RequiredContentBoundsFollowTheContentBothWays) {
+  auto root = std::make_shared<View>();
+  root->setFrame(Rect(0, 0, 200, 100));
+  auto label = std::make_shared<Sized>();
+  label->setIdentifier("label");
+  label->setTranslatesAutoresizingMaskIntoConstraints(false);
+  for (auto orientation : {LayoutConstraintOrientation::Horizontal,
+                           LayoutConstraintOrientation::Vertical}) {
+    label->setContentHuggingPriority(1000, orientation);
+    label->setContentCompressionResistancePriority(1000, orientation);
+  }
+  label->content = {31, 16};
+  root->addSubview(label);
+  ::testing::internal::CaptureStderr();
+  root->layoutSubtreeIfNeeded();
+  for (const Size content : {Size{30, 15}, Size{45, 17}, Size{12, 17}, Size{12, 9}}) {
+    label->content = content;
+    label->invalidateIntrinsicContentSize();
+    root->layoutSubtreeIfNeeded();
+    EXPECT_EQ(label->frame().size, content);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 // A panel at the root's top-left whose width is free but for a faint pull
 // towards 20, so whichever required constraint holds shows in its width.
 struct Loosening {
