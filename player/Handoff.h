@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// The handler's side of vesk-player: what runs when the desktop opens a
+// vesk:// URL. It hands the URL to the running player and exits, so that the
+// next command follows at once; when no player runs, it starts one first.
+struct Handoff {
+  std::string socketPath;
+  std::string program;  // the player to start, this very program
+  // How long a player just started may take before it answers.
+  std::chrono::milliseconds startPatience{5000};
+
+  // 0 when the player carried the command out; 1, with the reason on
+  // standard error, when it refused it or could not be reached.
+  int deliver(const std::string& url) const;
+};

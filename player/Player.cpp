@@ -1,0 +1,79 @@
+#include "player/Player.h"
+
+#include "player/Artwork.h"
+#include "protocol/CommandURL.h"
+
+Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter reporter)
+    : playback_(std::move(playback)), writer_(std::move(writer)), reporter_(std::move(reporter)) {
+  timer_.setInterval(kPublishInterval);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { publish(); });
+}
+
+void Player::start() {
+  publish();
+}
+
+void Player::stop() {
+  timer_.stop();
+  writer_.removeAll();
+}
+
+std::string Player::handleCommandURL(std::string_view url) {
+  const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
+  if (!parsed.command) {
+    reporter_(parsed.error);
+    return parsed.error;
+  }
+  switch (parsed.command->kind) {
+    case protocol::CommandKind::Previous:
+      playback_.previous();
+      break;
+    case protocol::CommandKind::TogglePlay:
+      playback_.togglePlay();
+      break;
+    case protocol::CommandKind::Next:
+      playback_.next();
+      break;
+    case protocol::CommandKind::Seek:
+      playback_.seek(parsed.command->fraction);
+      break;
+  }
+  // Written before the answer goes back, so a handler that has exited has
+  // left its effect in the files.
+  publish();
+  return {};
+}
+
+void Player::publish() {
+  playback_.advance();
+  if (publishedTrack_ != playback_.trackChanges()) {
+    const auto written = playback_.hasTrack()
+                             ? writer_.writeArtwork(encodedArtwork(playback_.track()).toStdString())
+                             : writer_.removeArtwork();
+    if (written) {
+      publishedTrack_ = playback_.trackChanges();
+    } else {
+      report(written.error());
+    }
+  }
+  const auto published = writer_.publishState(protocol::encodeStateRecord(playback_.state()));
+  if (!published) report(published.error());
+  if (published && publishedTrack_ == playback_.trackChanges()) lastProblem_.clear();
+  // Nothing moves while paused: once the files have settled, no more writes.
+  const bool still = !playback_.playing() && writer_.settled() && published &&
+                     publishedTrack_ == playback_.trackChanges();
+  if (still) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start();
+  }
+}
+
+void Player::report(const std::string& message) {
+  // A lasting problem (a runtime directory gone, say) is told once, not
+  // four times a second.
+  if (message == lastProblem_) return;
+  lastProblem_ = message;
+  reporter_(message);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "player/Playback.h"
+#include "protocol/ContainerWriter.h"
+
+// vesk-player's running core: plays, keeps the container's files up to date
+// and carries out command URLs.
+class Player {
+ public:
+  using Reporter = std::function<void(const std::string& message)>;
+
+  // How often the files are rewritten while something moves: the widget
+  // reads twice a second, and this keeps its seconds from skipping.
+  static constexpr auto kPublishInterval = std::chrono::milliseconds(250);
+
+  Player(Playback playback, protocol::ContainerWriter writer, Reporter reporter);
+
+  // Writes the first artwork and state, and starts the clock.
+  void start();
+  // Removes the files: a player that has stopped shows nothing.
+  void stop();
+
+  // Carries out a command URL; empty when done, else why not (also reported).
+  std::string handleCommandURL(std::string_view url);
+
+  const Playback& playback() const { return playback_; }
+
+ private:
+  void publish();
+  void report(const std::string& message);
+
+  Playback playback_;
+  protocol::ContainerWriter writer_;
+  Reporter reporter_;
+  QTimer timer_;
+  std::optional<std::uint64_t> publishedTrack_;
+  std::string lastProblem_;
+};

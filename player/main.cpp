@@ -1,0 +1,95 @@
+// vesk-player: the reference player of the vesk protocol, and the desktop's
+// handler of its vesk:// URLs.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "player/Handoff.h"
+#include "player/Options.h"
+#include "player/Player.h"
+#include "player/Playlist.h"
+#include "player/QuitSignals.h"
+#include "protocol/CommandServer.h"
+#include "protocol/CommandSocket.h"
+#include "protocol/ContainerWriter.h"
+#include "protocol/RuntimeDirectory.h"
+
+namespace {
+
+constexpr char kProgram[] = "vesk-player";
+
+void report(const std::string& message) {
+  std::cerr << kProgram << ": " << message << std::endl;
+}
+
+std::string executablePath() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, std::size_t(length)) : std::string(kProgram);
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int play(int argc, char** argv, const Options& options, const std::string& socketPath) {
+  // Started by a handler, the player keeps the handler's standard error,
+  // whose reader may be long gone: a report must not end the player.
+  ::signal(SIGPIPE, SIG_IGN);
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(kProgram);
+  auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
+  if (!writer) {
+    report(writer.error());
+    return 1;
+  }
+  Player player(
+      Playback(options.idle ? std::vector<Track>{} : builtInPlaylist(), steadySeconds, true),
+      std::move(*writer), report);
+  auto server = protocol::CommandServer::listen(
+      socketPath, [&player](std::string_view url) { return player.handleCommandURL(url); }, report);
+  if (!server) {
+    report(server.error());
+    return 1;
+  }
+  const QuitSignals quitSignals([] { QCoreApplication::quit(); });
+  player.start();
+  const int status = QCoreApplication::exec();
+  player.stop();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << kProgram << ": " << parsed.error << '\n' << usageText();
+    return 2;
+  }
+  const Options& options = *parsed.options;
+  if (options.action == Options::Action::Help) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (options.action == Options::Action::Version) {
+    std::cout << kProgram << ' ' << VESK_PLAYER_VERSION << '\n';
+    return 0;
+  }
+  const auto runtime = protocol::privateRuntimeDirectory();
+  if (!runtime) {
+    report(runtime.error());
+    return 1;
+  }
+  const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
+  if (options.action == Options::Action::Deliver) {
+    return Handoff{socketPath, executablePath()}.deliver(*options.url);
+  }
+  return play(argc, argv, options, socketPath);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace protocol {
+
+enum class CommandKind { Previous, TogglePlay, Next, Seek };
+
+// One order from the widget.
+struct Command {
+  CommandKind kind;
+  // For a seek: the position as a fraction of the track, 0.0 its start, 1.0 its end.
+  double fraction = 0.0;
+
+  friend bool operator==(const Command&, const Command&) = default;
+};
+
+// What a command URL asks for, or why it asks for nothing.
+struct ParsedCommand {
+  std::optional<Command> command;
+  std::string error;  // set exactly when there is no command
+};
+
+// Longer texts are refused unread; the widget's longest is under 30 bytes.
+inline constexpr std::size_t kMaxCommandURLLength = 256;
+
+// Reads "vesk://previous", "vesk://togglePlay", "vesk://next" and
+// "vesk://seek?F", F a plain decimal number from 0 to 1 ("0.500000"). Command
+// words are case-sensitive, as the widget sends them; the scheme is not, as
+// in every URL. Nothing is unescaped: any other text is refused.
+ParsedCommand parseCommandURL(std::string_view url);
+
+}  // namespace protocol

@@ -1,0 +1,42 @@
+#include "protocol/StateRecord.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cmath>
+#include <cstdio>
+
+namespace protocol {
+
+std::string encodeStateRecord(const PlaybackState& state) {
+  QJsonObject object;  // keeps its keys sorted: the same state, the same bytes
+  const auto text = [&](const char* key, const std::optional<std::string>& value) {
+    if (value) object.insert(key, QString::fromStdString(*value));
+  };
+  text("title", state.title);
+  text("artist", state.artist);
+  text("album", state.album);
+  text("elapsed", state.elapsed);
+  text("remaining", state.remaining);
+  if (state.ratio) object.insert("ratio", std::round(*state.ratio * 1e6) / 1e6);
+  object.insert("playing", state.playing);
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string elapsedText(long long seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+std::string remainingText(long long seconds) {
+  return "-" + elapsedText(seconds);
+}
+
+}  // namespace protocol

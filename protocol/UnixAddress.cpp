@@ -1,0 +1,28 @@
+#include "protocol/UnixAddress.h"
+
+#include <algorithm>
+
+namespace protocol {
+
+std::optional<sockaddr_un> unixAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path ||
+      path.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  std::copy(path.begin(), path.end(), address.sun_path);
+  return address;
+}
+
+std::optional<uid_t> peerUser(int fd) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      length != sizeof credentials) {
+    return std::nullopt;
+  }
+  return credentials.uid;
+}
+
+}  // namespace protocol

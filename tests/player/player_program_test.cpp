@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <set>
+
+#include "PlayerFixture.h"
+
+namespace {
+
+class PlayerProgramTest : public PlayerFixture {};
+
+TEST_F(PlayerProgramTest, HelpAndVersionGoToStandardOutput) {
+  const Run help = run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: vesk-player")) << help.out.toStdString();
+  EXPECT_TRUE(help.err.isEmpty());
+  const Run version = run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "vesk-player 0.1.0\n");
+}
+
+TEST_F(PlayerProgramTest, ABadCommandLineIsOneLineAndTheUsage) {
+  const QString usage = run({"--help"}).out;
+  for (const QStringList& arguments : {QStringList{"--loud"}, QStringList{"--idle=yes"},
+                                       QStringList{"vesk://next", "vesk://previous"}}) {
+    const Run bad = run(arguments);
+    EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(bad.out.isEmpty());
+    const QString firstLine = bad.err.section('\n', 0, 0);
+    EXPECT_TRUE(firstLine.startsWith("vesk-player: ")) << bad.err.toStdString();
+    EXPECT_EQ(bad.err, firstLine + "\n" + usage);
+  }
+}
+
+TEST_F(PlayerProgramTest, RefusesARuntimeDirectoryThatIsNotPrivate) {
+  auto env = environment();
+  env.remove("XDG_RUNTIME_DIR");
+  const Run unset = run({}, env);
+  EXPECT_EQ(unset.exitCode, 1);
+  EXPECT_EQ(unset.err, "vesk-player: XDG_RUNTIME_DIR is not set\n");
+
+  ASSERT_EQ(::chmod(runtime().toLocal8Bit().constData(), 0755), 0);
+  const Run open = run({});
+  EXPECT_EQ(open.exitCode, 1);
+  EXPECT_TRUE(open.err.contains("open to other users")) << open.err.toStdString();
+  EXPECT_FALSE(QFile::exists(container()));
+}
+
+TEST_F(PlayerProgramTest, RewritesTheFilesOftenWhilePlaying) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  const QJsonObject first = state();
+  EXPECT_EQ(first["title"].toString(), "Morning Tram");
+  EXPECT_EQ(first["artist"].toString(), "The Lantern Choir");
+  EXPECT_EQ(first["album"].toString(), "City Lights");
+  EXPECT_TRUE(first["playing"].toBool());
+  EXPECT_TRUE(first["remaining"].toString().startsWith("-3:5"));
+
+  // Over 1.5 s, at least three new records, each a new file, the position moving.
+  std::set<ino_t> files;
+  std::set<QByteArray> records;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1500) {
+    if (const auto info = status("playbackstate.dat")) files.insert(info->st_ino);
+    records.insert(bytes("playbackstate.dat"));
+    QThread::msleep(20);
+  }
+  EXPECT_GE(files.size(), 4u);
+  EXPECT_GE(records.size(), 4u);
+  const QJsonObject later = state();
+  EXPECT_GT(later["ratio"].toDouble(), first["ratio"].toDouble() + 1.0 / 232);
+  EXPECT_NE(later["elapsed"], first["elapsed"]);
+
+  // What the widget accepts: regular files of the user's, in a 0700 container.
+  struct stat container {};
+  ASSERT_EQ(::stat(this->container().toLocal8Bit().constData(), &container), 0);
+  EXPECT_EQ(container.st_mode & 07777, 0700u);
+  for (const char* name : {"playbackstate.dat", "playbackstate-last.dat", "playbackimage.dat"}) {
+    const auto info = status(name);
+    ASSERT_TRUE(info) << name;
+    EXPECT_TRUE(S_ISREG(info->st_mode)) << name;
+    EXPECT_EQ(info->st_uid, ::geteuid()) << name;
+    EXPECT_EQ(info->st_dev, container.st_dev) << name;
+  }
+  EXPECT_TRUE(bytes("playbackimage.dat").startsWith("\x89PNG"));
+}
+
+TEST_F(PlayerProgramTest, IdleWritesAStateWithNoTrack) {
+  startPlayer({"--idle"});
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(file("playbackstate.dat")); }));
+  EXPECT_EQ(bytes("playbackstate.dat"), R"({"playing":false})");
+  EXPECT_FALSE(QFile::exists(file("playbackimage.dat")));
+  // Nothing moves: the last-state file settles on the same record.
+  EXPECT_TRUE(waitFor([&] { return bytes("playbackstate-last.dat") == R"({"playing":false})"; }));
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_EQ(bytes("playbackstate.dat"), R"({"playing":false})");
+}
+
+TEST_F(PlayerProgramTest, OnePlayerAtATimeAndAnOrderlyStopLeavesNothing) {
+  QProcess& player = startPlayer();
+  const Run second = run({});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_TRUE(second.err.contains("already answers")) << second.err.toStdString();
+
+  stop(player);
+  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(player.exitCode(), 0);
+  EXPECT_FALSE(QFile::exists(socketPath()));
+  for (const char* name : {"playbackstate.dat", "playbackstate-last.dat", "playbackimage.dat"}) {
+    EXPECT_FALSE(QFile::exists(file(name))) << name;
+  }
+}
+
+TEST_F(PlayerProgramTest, CommandsHandedOnChangeWhatTheFilesSay) {
+  QProcess& player = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  const QByteArray firstCover = bytes("playbackimage.dat");
+  const timespec firstTime = status("playbackimage.dat")->st_mtim;
+
+  // Each handler exits only once the player has written the outcome.
+  EXPECT_EQ(run({"vesk://togglePlay"}).exitCode, 0);
+  EXPECT_FALSE(state()["playing"].toBool());
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_EQ(state()["title"].toString().left(24), "An Unreasonably Long Tit");
+  EXPECT_EQ(state()["elapsed"].toString(), "0:00");
+  EXPECT_EQ(state()["remaining"].toString(), "-4:10");
+  EXPECT_TRUE(bytes("playbackimage.dat").startsWith("\xff\xd8")) << "no JPEG";
+  EXPECT_NE(bytes("playbackimage.dat"), firstCover);
+  const timespec nextTime = status("playbackimage.dat")->st_mtim;
+  EXPECT_TRUE(nextTime.tv_sec > firstTime.tv_sec ||
+              (nextTime.tv_sec == firstTime.tv_sec && nextTime.tv_nsec > firstTime.tv_nsec));
+  EXPECT_EQ(run({"vesk://seek?0.500000"}).exitCode, 0);
+  EXPECT_EQ(state()["ratio"].toDouble(), 0.5);
+  EXPECT_EQ(state()["elapsed"].toString(), "2:05");
+  EXPECT_EQ(state()["remaining"].toString(), "-2:05");
+
+  // Paused and settled: a bad command is reported and rewrites nothing.
+  ASSERT_TRUE(
+      waitFor([&] { return bytes("playbackstate-last.dat") == bytes("playbackstate.dat"); }));
+  const ino_t before = status("playbackstate.dat")->st_ino;
+  const QByteArray record = bytes("playbackstate.dat");
+  const Run bad = run({"vesk://seek?1.5"});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, "vesk-player: seek position \"1.5\" is outside 0 to 1\n");
+  EXPECT_EQ(run({"vesk://rewind"}).exitCode, 1);
+  EXPECT_EQ(status("playbackstate.dat")->st_ino, before);
+  EXPECT_EQ(bytes("playbackstate.dat"), record);
+
+  stop(player);
+  const QString reported = QString::fromUtf8(player.readAllStandardError());
+  EXPECT_TRUE(reported.contains("vesk-player: seek position \"1.5\" is outside 0 to 1\n"))
+      << reported.toStdString();
+  EXPECT_TRUE(reported.contains("vesk-player: unknown command \"rewind\""))
+      << reported.toStdString();
+}
+
+}  // namespace

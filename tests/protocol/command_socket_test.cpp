@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <vector>
+
+#include "RuntimeDirectoryFixture.h"
+#include "protocol/CommandClient.h"
+#include "protocol/CommandServer.h"
+#include "protocol/UnixAddress.h"
+
+namespace protocol {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = CommandDelivery::Outcome;
+
+// Runs Qt's event loop, where the server lives, until `done` or the timeout.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+  QDeadlineTimer deadline(timeout);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
+class CommandSocketTest : public RuntimeDirectoryFixture {
+ protected:
+  std::unique_ptr<CommandServer> listen(const std::string& path) {
+    auto server = CommandServer::listen(
+        path,
+        [this](std::string_view url) {
+          received.emplace_back(url);
+          return url == "bad" ? std::string("not a command") : std::string();
+        },
+        [this](const std::string& message) { reports.push_back(message); });
+    EXPECT_TRUE(server) << server.error();
+    return server ? std::move(*server) : nullptr;
+  }
+
+  // Sends from a thread of its own while this one serves.
+  CommandDelivery send(const std::string& path, const std::string& url) {
+    auto delivery = std::async(std::launch::async, [=] { return sendCommandURL(path, url, 3s); });
+    EXPECT_TRUE(runUntil([&] { return delivery.wait_for(0s) == std::future_status::ready; }));
+    return delivery.get();
+  }
+
+  std::string socketPath() const { return runtime() + "/test.socket"; }
+
+  std::vector<std::string> received;
+  std::vector<std::string> reports;
+};
+
+TEST_F(CommandSocketTest, CarriesCommandsToTheHandlerAndItsAnswersBack) {
+  auto server = listen(socketPath());
+  ASSERT_TRUE(server);
+  const auto info = status(socketPath());
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(S_ISSOCK(info->st_mode));
+  EXPECT_EQ(info->st_mode & 07777, 0600u);
+
+  const CommandDelivery done = send(socketPath(), "vesk://next");
+  EXPECT_EQ(done.outcome, Outcome::Done) << done.message;
+  const CommandDelivery refused = send(socketPath(), "bad");
+  EXPECT_EQ(refused.outcome, Outcome::Refused);
+  EXPECT_EQ(refused.message, "not a command");
+  EXPECT_EQ(received, (std::vector<std::string>{"vesk://next", "bad"}));
+}
+
+TEST_F(CommandSocketTest, NoServerIsToldApartFromAFailure) {
+  EXPECT_EQ(sendCommandURL(socketPath(), "vesk://next", 1s).outcome, Outcome::NoServer);
+  // A socket file that nobody listens on, as a crashed instance leaves it.
+  {
+    auto server = listen(socketPath());
+    ASSERT_TRUE(server);
+  }
+  const FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+  const auto address = unixAddress(socketPath());
+  ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+  EXPECT_EQ(sendCommandURL(socketPath(), "vesk://next", 1s).outcome, Outcome::NoServer);
+  EXPECT_EQ(sendCommandURL(socketPath(), "two\nlines", 1s).outcome, Outcome::Failed);
+}
+
+TEST_F(CommandSocketTest, OneInstancePerSocketAndADeadOnesSocketIsReplaced) {
+  // What a crashed instance leaves: a socket file with nobody behind it.
+  {
+    const FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = unixAddress(socketPath());
+    ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+  }
+  auto first = listen(socketPath());
+  ASSERT_TRUE(first);
+  const auto second = CommandServer::listen(
+      socketPath(), [](std::string_view) { return std::string(); }, [](const std::string&) {});
+  ASSERT_FALSE(second);
+  EXPECT_NE(second.error().find("another instance"), std::string::npos) << second.error();
+  EXPECT_EQ(send(socketPath(), "vesk://next").outcome, Outcome::Done);
+
+  first.reset();
+  EXPECT_FALSE(status(socketPath())) << "the socket outlived its server";
+  EXPECT_TRUE(listen(socketPath()));
+}
+
+TEST_F(CommandSocketTest, ASilentClientHoldsNobodyUpAndIsDroppedInTime) {
+  auto server = listen(socketPath());
+  ASSERT_TRUE(server);
+  const FileDescriptor silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const auto address = unixAddress(socketPath());
+  ASSERT_EQ(::connect(silent.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address),
+            0);
+  EXPECT_EQ(send(socketPath(), "vesk://next").outcome, Outcome::Done);
+
+  // Dropped after the server's patience: the silent client reads the end.
+  auto ended = std::async(std::launch::async, [&] {
+    char byte;
+    return ::read(silent.get(), &byte, 1);
+  });
+  EXPECT_TRUE(runUntil([&] { return ended.wait_for(0s) == std::future_status::ready; },
+                       CommandServer::kClientPatience + 2s));
+  if (ended.wait_for(0s) == std::future_status::ready)
+    EXPECT_EQ(ended.get(), 0);
+  else
+    ::shutdown(silent.get(), SHUT_RDWR);  // lets the reader go
+}
+
+TEST_F(CommandSocketTest, RefusesAPeerOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  // The runtime directory shuts other users out before the server sees them;
+  // to reach the server's own check, this socket lies where they may connect.
+  char folder[] = "/tmp/vesk-peer-XXXXXX";
+  if (!::mkdtemp(folder)) GTEST_SKIP() << "no folder other users may enter";
+  const std::string path = std::string(folder) + "/test.socket";
+  {
+    auto server = listen(path);
+    ASSERT_TRUE(server);
+    ASSERT_EQ(::chmod(folder, 0711), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // 0: connected and sent, and the server closed without an answer.
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      const auto address = unixAddress(path);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+        ::_exit(2);
+      }
+      const char line[] = "vesk://next\n";
+      [[maybe_unused]] const ssize_t sent = ::send(fd, line, sizeof line - 1, MSG_NOSIGNAL);
+      char answer[16];
+      ::_exit(::read(fd, answer, sizeof answer) <= 0 ? 0 : 1);
+    }
+    int status = -1;
+    EXPECT_TRUE(runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_TRUE(received.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("user 65534"), std::string::npos) << reports[0];
+  }
+  ::unlink((path + ".lock").c_str());
+  ::rmdir(folder);
+}
+
+}  // namespace
+}  // namespace protocol
