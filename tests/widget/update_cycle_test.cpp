@@ -2,6 +2,7 @@
 // artwork is read again.
 #include <gtest/gtest.h>
 
+#include "platform/appkit/ViewRendering.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -197,6 +198,42 @@ TEST_F(UpdateCycleTest, NoStateFileDuringAWindowShowsThePlayButton) {
   advanceTo(2.0);
   EXPECT_FALSE(showsPauseButton());
   EXPECT_TRUE(showsIdleLayout());
+}
+
+// What a tick leaves to draw: the visible views marked for display since the
+// last drawing.
+std::vector<std::string> viewsToRedraw(const appkit::View& view) {
+  std::vector<std::string> names;
+  if (view.isHidden()) return names;
+  if (view.needsDisplay()) names.push_back(view.identifier());
+  for (const auto& subview : view.subviews()) {
+    for (auto& name : viewsToRedraw(*subview)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// Twice a second for hours: a tick that finds nothing new must leave nothing
+// to lay out or draw, and a new elapsed time only that label.
+TEST_F(UpdateCycleTest, ATickRedrawsOnlyWhatChanged) {
+  const std::string state = R"({"title": "Song", "artist": "Band", "album": "Record",
+      "elapsed": "1:42", "remaining": "-2:03", "ratio": 0.45, "playing": true})";
+  writeState(state);
+  writeArtwork(pngBytes(4, 4), 1'700'000'000);
+  load();
+  root->setIdentifier("root");
+  advanceTo(1.0);
+  layOut();
+  appkit::renderViewToImage(*root, 2.0);
+  ASSERT_EQ(viewsToRedraw(*root), std::vector<std::string>{});
+
+  advanceTo(1.5);
+  EXPECT_FALSE(root->needsLayout());
+  EXPECT_EQ(viewsToRedraw(*root), std::vector<std::string>{});
+
+  writeState(R"({"title": "Song", "artist": "Band", "album": "Record",
+      "elapsed": "1:43", "remaining": "-2:03", "ratio": 0.45, "playing": true})");
+  advanceTo(2.0);
+  EXPECT_EQ(viewsToRedraw(*root), std::vector<std::string>{"elapsedLabel"});
 }
 
 // ---- the artwork ----
