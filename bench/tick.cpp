@@ -112,25 +112,44 @@ double peakResidentMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Seconds per round of the bare open, read, close and stat.
-double floorSeconds(const Container& container) {
+// Evicts the CPU caches, as half a second of other programs does between two
+// real ticks.
+void evictCaches() {
+  static std::vector<char> junk(16 << 20);
+  for (std::size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<char>(junk[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// Seconds per round of the bare open, read, close and stat: the best of a
+// few batches, warm, or each round alone after evicting the caches.
+double floorSeconds(const Container& container, bool cold) {
   const std::string state = (container.dir / "playbackstate.dat").string();
   const std::string image = (container.dir / "playbackimage.dat").string();
   char buffer[4096];
+  auto round = [&] {
+    const int fd = ::open(state.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    struct stat info {};
+    ::stat(image.c_str(), &info);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(info.st_mtim);
+  };
+  const int rounds = cold ? 2000 : 20000;
   double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    constexpr int kRounds = 20000;
-    const auto start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-      const int fd = ::open(state.c_str(), O_RDONLY | O_CLOEXEC);
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      ::close(fd);
-      struct stat info {};
-      ::stat(image.c_str(), &info);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(info.st_mtim);
+  for (int batch = 0; batch < 5; ++batch) {
+    double total = 0;
+    auto start = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+      if (cold) {
+        evictCaches();
+        start = Clock::now();
+      }
+      round();
+      if (cold) total += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kRounds);
+    if (!cold) total = std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::min(best, total / rounds);
   }
   return best;
 }
@@ -171,6 +190,26 @@ void BM_BareSystemCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSystemCalls);
 
+// Ticks back to back (warm), or each after evicting the caches (cold), each
+// against the floor measured the same way. `between` runs untimed after each.
+void runTicks(benchmark::State& state, RunningWidget& widget, const Container& container, bool cold,
+              const std::function<void()>& between) {
+  const double floor = floorSeconds(container, cold);
+  int dirty = 0;
+  bool needsLayout = false;
+  TickTimer timer;
+  for (auto _ : state) {
+    if (cold) evictCaches();
+    timer.time(state, [&] { widget.controller->timer(nullptr); });
+    dirty = std::max(dirty, widget.dirtyViews());
+    needsLayout = needsLayout || widget.controller->view()->needsLayout();
+    between();
+  }
+  timer.report(state, floor);
+  state.counters["views_dirtied"] = dirty;
+  state.counters["needs_layout"] = needsLayout;
+}
+
 // Nothing in the file changed since the last tick.
 void BM_TickUnchanged(benchmark::State& state) {
   Container container(stateRecord(kTitle, "1:42"));
@@ -178,20 +217,9 @@ void BM_TickUnchanged(benchmark::State& state) {
   RunningWidget widget;
   widget.controller->timer(nullptr);
   widget.settle();
-  const double floor = floorSeconds(container);
-  int dirty = 0;
-  bool needsLayout = false;
-  TickTimer timer;
-  for (auto _ : state) {
-    timer.time(state, [&] { widget.controller->timer(nullptr); });
-    dirty = std::max(dirty, widget.dirtyViews());
-    needsLayout = needsLayout || widget.controller->view()->needsLayout();
-  }
-  timer.report(state, floor);
-  state.counters["views_dirtied"] = dirty;
-  state.counters["needs_layout"] = needsLayout;
+  runTicks(state, widget, container, state.range(0) != 0, [] {});
 }
-BENCHMARK(BM_TickUnchanged)->UseManualTime();
+BENCHMARK(BM_TickUnchanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
 
 // The elapsed time moves on every tick; two containers stand for the
 // player's two successive writes.
@@ -202,54 +230,65 @@ void BM_TickElapsedChanged(benchmark::State& state) {
   RunningWidget widget;
   widget.controller->timer(nullptr);
   widget.settle();
-  const double floor = floorSeconds(first);
-  int dirty = 0;
   bool flip = false;
-  TickTimer timer;
-  for (auto _ : state) {
+  runTicks(state, widget, first, state.range(0) != 0, [&] {
     (flip ? first : second).use();
     flip = !flip;
-    timer.time(state, [&] { widget.controller->timer(nullptr); });
-    dirty = std::max(dirty, widget.dirtyViews());
     widget.settle();
-  }
-  timer.report(state, floor);
-  state.counters["views_dirtied"] = dirty;
+  });
 }
-BENCHMARK(BM_TickElapsedChanged)->UseManualTime();
+BENCHMARK(BM_TickElapsedChanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
 
-// A state file of 64 KiB, nearly all title: the tick that brings it (measure,
-// double, lay out, draw) and the unchanged ticks after it.
-std::string hugeTitle() {
+// A state file of 64 KiB, nearly all title, of text never seen before: Latin
+// words, CJK (no spaces at all) or Arabic (right to left).
+std::string hugeTitle(int generation, int script = 0) {
+  static const char* const cjk[] = {"夜", "に", "駆", "け", "る", "月", "亮", "代",
+                                    "表", "我", "的", "心", "봄", "날", "海", "風"};
+  static const char* const arabic[] = {"أغنية", "الحب", "طويلة", "جدا", "عن", "الوطن"};
   std::string title;
-  while (title.size() < 64 * 1024 - 400) title += "Sehr langer Titel ";
+  for (int word = 0; title.size() < 64 * 1024 - 400; ++word) {
+    const int n = word * 7 + generation * 13;
+    if (script == 1) {
+      title += cjk[n % 16];
+      title += cjk[(n / 16 + generation) % 16];
+    } else if (script == 2) {
+      title += std::string(arabic[n % 6]) + std::to_string(generation) + " ";
+    } else {
+      title += "Wort" + std::to_string(generation) + "x" + std::to_string(word) + " ";
+    }
+  }
   return title;
 }
 
 void BM_TickHugeTitleArrives(benchmark::State& state) {
-  Container plain(stateRecord(kTitle, "1:42"));
-  Container huge(stateRecord(hugeTitle(), "1:42"));
-  plain.use();
+  Container container(stateRecord(kTitle, "1:42"));
+  container.use();
   RunningWidget widget;
   widget.controller->timer(nullptr);
   widget.settle();
   double worst = 0;
-  bool flip = false;
+  int generation = 0;
   for (auto _ : state) {
-    (flip ? plain : huge).use();
+    std::ofstream(container.dir / "playbackstate.dat", std::ios::trunc)
+        << stateRecord(hugeTitle(++generation, static_cast<int>(state.range(0))), "1:42");
     const auto start = Clock::now();
     widget.controller->timer(nullptr);
     widget.settle();
-    if (!flip) worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
-    flip = !flip;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
   }
-  state.counters["worst_huge_ms"] = worst * 1e3;
+  state.counters["worst_ms"] = worst * 1e3;
   state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
-BENCHMARK(BM_TickHugeTitleArrives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickHugeTitleArrives)
+    ->ArgName("script")  // 0 Latin, 1 CJK, 2 Arabic
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TickHugeTitleUnchanged(benchmark::State& state) {
-  Container huge(stateRecord(hugeTitle(), "1:42"));
+  Container huge(stateRecord(hugeTitle(0), "1:42"));
   huge.use();
   RunningWidget widget;
   widget.controller->timer(nullptr);

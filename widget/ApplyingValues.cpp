@@ -1,4 +1,5 @@
 // Turning one set of playback values into what the widget shows.
+#include "platform/appkit/AnimationContext.h"
 #include "platform/appkit/Image.h"
 #include "widget/TodayViewController.h"
 
@@ -52,8 +53,14 @@ void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& 
     view->setHidden(!trackLayout);
   }
 
+  // On the poll's path the layout switch moves the views over 0.2 s; the
+  // host's path leaves it to the next layout pass, without animation.
   if (animateIfNeeded) {
-    view()->layoutSubtreeIfNeeded();
+    appkit::AnimationContext::runAnimationGroup([this](appkit::AnimationContext& context) {
+      context.setDuration(0.2);
+      context.setAllowsImplicitAnimation(true);
+      view()->layoutSubtreeIfNeeded();
+    });
   }
 
   const auto elapsed = stringMember(values, "elapsed");

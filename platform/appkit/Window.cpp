@@ -1,8 +1,25 @@
 #include "platform/appkit/Window.h"
 
+#include "platform/appkit/DisplayCycle.h"
+#include "platform/appkit/ViewLayers.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
+
 namespace appkit {
 
+namespace {
+// The host's dark background, seen through where the desktop composites.
+const QColor kVibrantBackground(28, 28, 30, 224);
+}  // namespace
+
+Window::Window() {
+  compositor_.setBackgroundColor(kVibrantBackground);
+  DisplayCycle::shared().addWindow(this);
+}
+
 Window::~Window() {
+  DisplayCycle::shared().removeWindow(this);
+  if (frameTimer_) frameTimer_->invalidate();
   if (contentView_) contentView_->window_.reset();
 }
 
@@ -14,12 +31,30 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
   if (!contentView_) return;
   contentView_->removeFromSuperview();
   contentView_->window_ = weak_from_this();
+  contentView_->setWantsLayer(true);
   contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+  contentView_->setNeedsDisplay(true);
 }
 
 void Window::setFrame(const Rect& frame) {
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+}
+
+void Window::setScreen(std::shared_ptr<Screen> screen) {
+  screen_ = std::move(screen);
+}
+
+double Window::backingScaleFactor() const {
+  return screen_ ? screen_->backingScaleFactor() : 1.0;
+}
+
+void Window::setBackingScaleFactor(double scale) {
+  setScreen(Screen::screenWithBackingScaleFactor(scale));
+}
+
+void Window::setBackgroundColor(const QColor& color) {
+  compositor_.setBackgroundColor(color);
 }
 
 void Window::sendEvent(const Event& event) {
@@ -40,6 +75,39 @@ void Window::sendEvent(const Event& event) {
       }
       break;
   }
+}
+
+void Window::displayIfNeeded() {
+  if (!contentView_) return;
+  const auto keep = contentView_;
+  if (contentView_->needsLayout()) contentView_->layoutSubtreeIfNeeded();
+  const auto root = contentView_->layer();
+  if (!root) return;
+  const Size size = frame_.size;
+  const double scale = backingScaleFactor() > 0 ? backingScaleFactor() : 1.0;
+  root->setFrame(Rect(0, 0, size.width, size.height));
+  ViewLayers::bringInStep(*contentView_, *root);
+  const bool animating = ViewLayers::isAnimating(*contentView_) || root->isAnimatingInTree();
+
+  const double now = foundation::Clock::current().monotonicNow();
+  const double sinceLast = now - lastFrameTime_;
+  if (lastFrameTime_ >= 0.0 && sinceLast < kFrameInterval - 1e-9) {
+    // Too soon after the last frame: come back when the next one is due.
+    if (animating || compositor_.needsFrame(*root, size, scale)) {
+      requestFrame(kFrameInterval - sinceLast);
+    }
+    return;
+  }
+  if (compositor_.renderFrame(*root, size, scale)) lastFrameTime_ = now;
+  if (animating) requestFrame(kFrameInterval);
+}
+
+void Window::requestFrame(double delay) {
+  if (frameTimer_ && frameTimer_->isValid()) return;
+  ++frameRequests_;
+  // Only a wake-up: the display cycle runs after every timer.
+  frameTimer_ = foundation::Timer::schedule(
+      delay, nullptr, [](foundation::Timer&) {}, false);
 }
 
 }  // namespace appkit

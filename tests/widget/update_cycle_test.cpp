@@ -2,7 +2,6 @@
 // artwork is read again.
 #include <gtest/gtest.h>
 
-#include "platform/appkit/ViewRendering.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -200,40 +199,51 @@ TEST_F(UpdateCycleTest, NoStateFileDuringAWindowShowsThePlayButton) {
   EXPECT_TRUE(showsIdleLayout());
 }
 
-// What a tick leaves to draw: the visible views marked for display since the
-// last drawing.
-std::vector<std::string> viewsToRedraw(const appkit::View& view) {
-  std::vector<std::string> names;
-  if (view.isHidden()) return names;
-  if (view.needsDisplay()) names.push_back(view.identifier());
-  for (const auto& subview : view.subviews()) {
-    for (auto& name : viewsToRedraw(*subview)) names.push_back(std::move(name));
-  }
-  return names;
+// The layers a tick left to draw, with the part of each that needs it.
+void collectLayersToDraw(quartz::Layer& layer, std::vector<quartz::Layer*>& found) {
+  if (layer.needsDisplay()) found.push_back(&layer);
+  for (const auto& sublayer : layer.sublayers()) collectLayersToDraw(*sublayer, found);
 }
 
 // Twice a second for hours: a tick that finds nothing new must leave nothing
-// to lay out or draw, and a new elapsed time only that label.
+// to lay out or draw, and a new elapsed time only that label's part of the
+// layer it draws into.
 TEST_F(UpdateCycleTest, ATickRedrawsOnlyWhatChanged) {
   const std::string state = R"({"title": "Song", "artist": "Band", "album": "Record",
       "elapsed": "1:42", "remaining": "-2:03", "ratio": 0.45, "playing": true})";
   writeState(state);
   writeArtwork(pngBytes(4, 4), 1'700'000'000);
   load();
-  root->setIdentifier("root");
-  advanceTo(1.0);
+  advanceTo(1.0);  // the display cycle has run after every timer
   layOut();
-  appkit::renderViewToImage(*root, 2.0);
-  ASSERT_EQ(viewsToRedraw(*root), std::vector<std::string>{});
+  clock->advance(0.1);
+  window->displayIfNeeded();
 
-  advanceTo(1.5);
+  controller->timer(nullptr);  // a poll, before the display cycle sees it
   EXPECT_FALSE(root->needsLayout());
-  EXPECT_EQ(viewsToRedraw(*root), std::vector<std::string>{});
+  std::vector<quartz::Layer*> toDraw;
+  collectLayersToDraw(*root->layer(), toDraw);
+  EXPECT_TRUE(toDraw.empty());
+  const auto frames = window->framesProduced();
+  clock->advance(0.1);
+  window->displayIfNeeded();
+  EXPECT_EQ(window->framesProduced(), frames);
 
   writeState(R"({"title": "Song", "artist": "Band", "album": "Record",
       "elapsed": "1:43", "remaining": "-2:03", "ratio": 0.45, "playing": true})");
-  advanceTo(2.0);
-  EXPECT_EQ(viewsToRedraw(*root), std::vector<std::string>{"elapsedLabel"});
+  controller->timer(nullptr);
+  collectLayersToDraw(*root->layer(), toDraw);
+  ASSERT_EQ(toDraw.size(), 1u);
+  EXPECT_EQ(toDraw.front(), root->layer().get());  // the time label has no layer of its own
+  const appkit::Rect label = frameInRoot(*controller->elapsedLabel);
+  const appkit::Rect dirty = toDraw.front()->needsDisplayRect();
+  EXPECT_FALSE(dirty.isEmpty());
+  EXPECT_TRUE(dirty.minX() >= label.minX() && dirty.maxX() <= label.maxX() &&
+              dirty.minY() >= label.minY() && dirty.maxY() <= label.maxY())
+      << "dirty " << dirty.x() << "," << dirty.y() << " " << dirty.width() << "x" << dirty.height();
+  clock->advance(0.1);
+  window->displayIfNeeded();
+  EXPECT_EQ(window->framesProduced(), frames + 1);
 }
 
 // ---- the artwork ----

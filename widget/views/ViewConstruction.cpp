@@ -36,16 +36,23 @@ notification_center::EdgeInsets TodayViewController::widgetMarginInsetsForPropos
 }
 
 void TodayViewController::makeTrackLabels() {
+  // Rasterized, so that a marquee pass moves a cached bitmap.
   titleLabel = makePlainLabel();
   titleLabel->setFont(Font::fontWithName("HelveticaNeue-Medium", 13.5));
+  titleLabel->setWantsLayer(true);
+  titleLabel->layer()->setShouldRasterize(true);
   titleLabel->setTextColor(deviceWhite(238));
 
   artistLabel = makePlainLabel();
   artistLabel->setFont(Font::systemFontOfSize(12.5));
+  artistLabel->setWantsLayer(true);
+  artistLabel->layer()->setShouldRasterize(true);
   artistLabel->setTextColor(deviceWhite(238));
 
   albumLabel = makePlainLabel();
   albumLabel->setFont(Font::systemFontOfSize(12.5));
+  albumLabel->setWantsLayer(true);
+  albumLabel->layer()->setShouldRasterize(true);
   albumLabel->setTextColor(deviceWhite(139));
 }
 
@@ -92,8 +99,10 @@ void TodayViewController::makeContentViews() {
   seekSlider->setControlSize(appkit::ControlSize::Mini);
   seekSlider->setContentHuggingPriority(250, LayoutConstraintOrientation::Horizontal);
 
+  // Cuts the labels off at its edges, also while a pass moves one left.
   clippedLabelHolder = std::make_shared<appkit::View>();
-  clippedLabelHolder->setClipsToBounds(true);
+  clippedLabelHolder->setWantsLayer(true);
+  clippedLabelHolder->layer()->setMasksToBounds(true);
   clippedLabelHolder->setTranslatesAutoresizingMaskIntoConstraints(false);
 }
 

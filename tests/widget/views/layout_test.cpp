@@ -253,5 +253,36 @@ TEST_F(LayoutTest, NinetyNineRowsGiveWayOnlyToRequiredOnes) {
   EXPECT_LT(c.prevButton->frame().maxY(), holder.minY());
 }
 
+// The poll's switch to the idle layout moves the buttons over 0.2 s; the
+// host's switch back places them at once.
+TEST_F(LayoutTest, TheIdleSwitchAnimatesOnlyOnThePollsPath) {
+  const auto& prev = *controller->prevButton;
+  writeState(R"({"title": "Intro", "elapsed": "1:23", "remaining": "-2:45"})");
+  advanceTo(0.5);
+  layOut();
+  ASSERT_NEAR(prev.frame().x(), 136, kTolerance);
+
+  writeState("{}");
+  advanceTo(1.0);
+  EXPECT_NEAR(prev.frame().x(), 110, kTolerance);  // where it takes clicks, at once
+  struct Moment {
+    double time, shownX;
+  };
+  for (const Moment m : {Moment{1.0, 136}, Moment{1.05, 129.5}, Moment{1.1, 123}, Moment{1.2, 110},
+                         Moment{1.5, 110}}) {
+    clock->setMonotonicNow(m.time);
+    EXPECT_NEAR(prev.presentationFrame().x(), m.shownX, 1e-6) << "at " << m.time;
+  }
+  EXPECT_FALSE(prev.isAnimatingFrame());
+
+  writeState(R"({"title": "Intro", "elapsed": "1:23", "remaining": "-2:45"})");
+  writeLastState("{}");
+  controller->widgetPerformUpdateWithCompletionHandler([](notification_center::UpdateResult) {});
+  root->layoutSubtreeIfNeeded();  // the platform's next layout pass
+  EXPECT_NEAR(prev.frame().x(), 136, kTolerance);
+  EXPECT_FALSE(prev.isAnimatingFrame());
+  EXPECT_EQ(prev.presentationFrame(), prev.frame());
+}
+
 }  // namespace
 }  // namespace widget_test

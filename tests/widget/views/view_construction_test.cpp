@@ -166,6 +166,23 @@ TEST_F(ViewConstructionTest, StylesTheViews) {
     EXPECT_EQ(b.button->target(), controller);
   }
 
+  // The track labels draw into rasterized layers inside a holder that masks.
+  for (const auto& label : {c.titleLabel, c.artistLabel, c.albumLabel}) {
+    ASSERT_TRUE(label->wantsLayer());
+    EXPECT_TRUE(label->layer()->shouldRasterize());
+    EXPECT_FALSE(label->layer()->masksToBounds());
+  }
+  ASSERT_TRUE(c.clippedLabelHolder->wantsLayer());
+  EXPECT_TRUE(c.clippedLabelHolder->layer()->masksToBounds());
+  EXPECT_FALSE(c.clippedLabelHolder->layer()->shouldRasterize());
+  for (const std::shared_ptr<appkit::View>& view :
+       {std::shared_ptr<appkit::View>(c.elapsedLabel),
+        std::shared_ptr<appkit::View>(c.remainingLabel),
+        std::shared_ptr<appkit::View>(c.seekSlider), std::shared_ptr<appkit::View>(c.albumArt),
+        std::shared_ptr<appkit::View>(c.prevButton)}) {
+    EXPECT_FALSE(view->wantsLayer()) << view->identifier();
+  }
+
   EXPECT_TRUE(c.seekSlider->isContinuous());
   EXPECT_EQ(c.seekSlider->controlSize(), appkit::ControlSize::Mini);
   EXPECT_EQ(c.seekSlider->minValue(), 0.0);
