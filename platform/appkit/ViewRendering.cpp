@@ -15,9 +15,16 @@ namespace appkit {
 namespace {
 using AppearancePtr = std::shared_ptr<Appearance>;
 
-void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& appearance) {
+// `dirty` is in the view's top-left based space; drawRect gets it in the
+// view's own coordinates.
+void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& appearance,
+                    const Rect& dirty) {
   const Rect bounds = view.bounds();
   if (bounds.isEmpty()) return;
+  Rect own = dirty.intersection(bounds);
+  if (own.isEmpty()) return;
+  if (!view.isFlipped())
+    own = Rect(own.x(), bounds.height() - own.maxY(), own.width(), own.height());
   QPainter& painter = *context.graphicsPort();
   context.saveGraphicsState();
   context.clipToRect(bounds);
@@ -29,7 +36,7 @@ void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& a
   // Each view starts from the base appearance: what one view makes current
   // (a cell drawing in Aqua) holds for the rest of that view only.
   Appearance::setCurrentAppearance(appearance);
-  view.drawRect(bounds);
+  view.drawRect(own);
   context.restoreGraphicsState();
 }
 
@@ -64,7 +71,7 @@ void drawVibrantSubview(View& view, GraphicsContext& context, const AppearancePt
 // top-left based space; `dirty` is the part that needs drawing there.
 void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
                      const Rect& dirty) {
-  drawOwnContent(view, context, appearance);
+  drawOwnContent(view, context, appearance, dirty);
   view.setNeedsDisplay(false);
   QPainter& painter = *context.graphicsPort();
   for (const auto& subview : view.subviews()) {

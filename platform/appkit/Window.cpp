@@ -1,7 +1,9 @@
 #include "platform/appkit/Window.h"
 
+#include "platform/appkit/DesktopCompositing.h"
 #include "platform/appkit/DisplayCycle.h"
 #include "platform/appkit/ViewLayers.h"
+#include "platform/appkit/WindowSurface.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
@@ -9,11 +11,12 @@ namespace appkit {
 
 namespace {
 // The host's dark background, seen through where the desktop composites.
-const QColor kVibrantBackground(28, 28, 30, 224);
+const QColor kTranslucentBackground(28, 28, 30, 224);
+const QColor kOpaqueBackground(28, 28, 30);
 }  // namespace
 
 Window::Window() {
-  compositor_.setBackgroundColor(kVibrantBackground);
+  compositor_.setBackgroundColor(kOpaqueBackground);
   DisplayCycle::shared().addWindow(this);
 }
 
@@ -39,6 +42,57 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 void Window::setFrame(const Rect& frame) {
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+  const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
+                       static_cast<int>(frame.width()), static_cast<int>(frame.height()));
+  if (surface_ && surface_->geometry() != geometry) surface_->setGeometry(geometry);
+}
+
+void Window::setTitle(const std::string& title) {
+  title_ = title;
+  if (surface_) surface_->setTitle(QString::fromStdString(title));
+}
+
+void Window::show() {
+  if (!surface_) {
+    const bool translucent = desktopComposites();
+    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    surface_->setTitle(QString::fromStdString(title_));
+  }
+  if (frame_.isEmpty() && contentView_) {
+    const Size fitting = contentView_->fittingSize();
+    setFrame(Rect(frame_.x(), frame_.y(), fitting.width, fitting.height));
+  }
+  surface_->setGeometry(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
+                              std::max(1, static_cast<int>(frame_.width())),
+                              std::max(1, static_cast<int>(frame_.height()))));
+  surface_->show();
+  setScreen(Screen::forQScreen(surface_->screen()));
+}
+
+void Window::hide() {
+  if (surface_) surface_->hide();
+}
+
+bool Window::isVisible() const {
+  return surface_ && surface_->isVisible();
+}
+
+void Window::surfaceExposed() {
+  displayIfNeeded();
+  // An exposed surface needs all of its content, changed or not.
+  if (surface_) surface_->present(compositor_.frame(), QRegion());
+}
+
+void Window::surfaceResized(int width, int height) {
+  if (width == static_cast<int>(frame_.width()) && height == static_cast<int>(frame_.height())) {
+    return;
+  }
+  setFrame(Rect(frame_.x(), frame_.y(), width, height));
+}
+
+void Window::surfaceScreenChanged(QScreen* screen) {
+  setScreen(Screen::forQScreen(screen));
 }
 
 void Window::setScreen(std::shared_ptr<Screen> screen) {
@@ -98,7 +152,10 @@ void Window::displayIfNeeded() {
     }
     return;
   }
-  if (compositor_.renderFrame(*root, size, scale)) lastFrameTime_ = now;
+  if (compositor_.renderFrame(*root, size, scale)) {
+    lastFrameTime_ = now;
+    if (surface_) surface_->present(compositor_.frame(), compositor_.lastDamage());
+  }
   if (animating) requestFrame(kFrameInterval);
 }
 

@@ -18,6 +18,8 @@ class Timer;
 
 namespace appkit {
 
+class WindowSurface;
+
 // A window: it owns the content view, lays it out and composites it into
 // frames, and routes mouse events. A press goes to the view under the
 // pointer; the drags and the release that follow go to that same view,
@@ -26,7 +28,8 @@ namespace appkit {
 // Frames follow change: after each thing the run loop delivers, a window
 // whose views need layout or display lays out and produces one frame;
 // while something animates it asks for frames, at most 60 a second; with
-// nothing changing it asks for none. currentFrame() is the latest frame.
+// nothing changing it asks for none. currentFrame() is the latest frame,
+// shown or not.
 class Window : public std::enable_shared_from_this<Window> {
  public:
   static constexpr double kFrameInterval = 1.0 / 60.0;
@@ -77,8 +80,27 @@ class Window : public std::enable_shared_from_this<Window> {
   // Wake-ups asked of the run loop for animation frames.
   std::uint64_t frameRequests() const { return frameRequests_; }
 
+  // --- on the desktop ---
+  std::string title() const { return title_; }
+  void setTitle(const std::string& title);
+  // Without the desktop's title bar and border; takes effect at show().
+  bool isFrameless() const { return frameless_; }
+  void setFrameless(bool frameless) { frameless_ = frameless; }
+  // Gives the window its surface on the desktop, sized from the content view
+  // while the frame is empty, and shows it. Its background is translucent
+  // where the desktop composites and opaque dark where it does not.
+  void show();
+  void hide();
+  bool isVisible() const;
+  // The desktop's window, once shown; null before.
+  WindowSurface* surface() const { return surface_.get(); }
+
  private:
+  friend class WindowSurface;
   void requestFrame(double delay);
+  void surfaceExposed();
+  void surfaceResized(int width, int height);
+  void surfaceScreenChanged(QScreen* screen);
 
   std::shared_ptr<View> contentView_;
   std::weak_ptr<View> mouseTarget_;
@@ -89,6 +111,10 @@ class Window : public std::enable_shared_from_this<Window> {
   double lastFrameTime_ = -1.0;
   std::shared_ptr<foundation::Timer> frameTimer_;
   std::uint64_t frameRequests_ = 0;
+  std::string title_;
+  bool frameless_ = false;
+  // Last, so it goes first: its events reach back into the window.
+  std::unique_ptr<WindowSurface> surface_;
 };
 
 }  // namespace appkit

@@ -57,7 +57,9 @@ void drawContentAndSublayers(Layer& layer, QPainter& painter) {
     // the layer's bounds grown without limit.
     QRectF dirty =
         painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1e9, -1e9, 2e9, 2e9);
-    if (!dirty.isEmpty()) {
+    // Damage is tracked by bounds, so a layer whose bounds the clip misses
+    // has nothing to redraw.
+    if (!dirty.isEmpty() && dirty.intersects(bounds)) {
       painter.save();
       delegate->drawLayer(layer, painter,
                           Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
@@ -105,29 +107,36 @@ const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
 }
 
 // Draws into a bitmap at the destination's density, then adds it onto what
-// lies behind.
+// lies behind. The bitmap covers only what the clip lets through, which for
+// a huge layer is a small part of it.
 void drawVibrant(Layer& layer, QPainter& painter, const QImage* raster) {
   const QRectF bounds = boundsRect(layer);
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Plus);
   if (raster) {
     painter.drawImage(bounds, *raster);
-  } else {
-    const double scale = painter.device()->devicePixelRatio();
-    QImage group(static_cast<int>(std::ceil(bounds.width() * scale)),
-                 static_cast<int>(std::ceil(bounds.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
-    group.setDevicePixelRatio(scale);
-    group.fill(Qt::transparent);
-    {
-      QPainter groupPainter(&group);
-      groupPainter.setRenderHints(painter.renderHints());
-      groupPainter.translate(-bounds.x(), -bounds.y());
-      groupPainter.setClipRect(bounds);
-      drawContentAndSublayers(layer, groupPainter);
-    }
-    painter.drawImage(bounds, group);
+    painter.restore();
+    return;
   }
+  QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
+  if (area.isEmpty()) {
+    painter.restore();
+    return;
+  }
+  const double scale = painter.device()->devicePixelRatio();
+  const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+  area = QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
+  QImage group(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter groupPainter(&group);
+    groupPainter.setRenderHints(painter.renderHints());
+    groupPainter.translate(-area.x(), -area.y());
+    groupPainter.setClipRect(area);
+    drawContentAndSublayers(layer, groupPainter);
+  }
+  painter.drawImage(area, group);
   painter.restore();
 }
 
