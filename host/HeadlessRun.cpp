@@ -10,7 +10,7 @@
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "platform/appkit/Appearance.h"
-#include "platform/appkit/ViewRendering.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace host {
 
@@ -24,11 +24,12 @@ int runHeadless(const HostOptions& options, const std::string& manifestPath, std
   widgetHost.widgetDidAppear();
 
   int status = 0;
-  QTimer::singleShot(static_cast<int>(std::lround(options.after * 1000.0)), [&] {
-    widgetHost.fitToContent();
+  const auto finish = [&] {
+    // A frame the display cycle held back for its pace is out by now.
+    foundation::RunLoop::deliver([] {});
     if (options.snapshotPath) {
-      const QImage frame = appkit::renderViewToImage(*window->contentView(), options.scale);
-      if (!frame.save(QString::fromStdString(*options.snapshotPath), "PNG")) {
+      const QImage& frame = window->currentFrame();
+      if (frame.isNull() || !frame.save(QString::fromStdString(*options.snapshotPath), "PNG")) {
         err << "vesk-today: cannot write the snapshot to " << *options.snapshotPath << '\n';
         status = 1;
       }
@@ -39,6 +40,11 @@ int runHeadless(const HostOptions& options, const std::string& manifestPath, std
       out.flush();
     }
     QGuiApplication::quit();
+  };
+  QTimer::singleShot(static_cast<int>(std::lround(options.after * 1000.0)), [&] {
+    foundation::RunLoop::deliver([&] { widgetHost.fitToContent(); });
+    QTimer::singleShot(static_cast<int>(std::ceil(2000.0 * appkit::Window::kFrameInterval)),
+                       finish);
   });
   QGuiApplication::exec();
   return status;

@@ -12,6 +12,7 @@
 #include "platform/appkit/ImageView.h"
 #include "platform/appkit/Slider.h"
 #include "platform/appkit/TextField.h"
+#include "platform/quartz/Layer.h"
 
 namespace host {
 
@@ -42,6 +43,11 @@ QJsonObject describeView(const appkit::View& view, const appkit::Rect& frameInRo
     description["value"] = slider->doubleValue();
   } else if (const auto* imageView = dynamic_cast<const appkit::ImageView*>(&view)) {
     description["image"] = imageView->image() != nullptr;
+  }
+  if (const auto layer = view.layer()) {
+    QJsonArray keys;
+    for (const std::string& key : layer->animationKeys()) keys.append(QString::fromStdString(key));
+    description["animations"] = keys;
   }
   return description;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "host/TodayBackgroundView.h"
 #include "platform/notification_center/ExtensionLoader.h"
 
 namespace host {
@@ -19,7 +18,7 @@ WidgetHost::WidgetHost(const std::string& manifestPath, std::shared_ptr<appkit::
   for (double* inset : {&margins_.top, &margins_.left, &margins_.bottom, &margins_.right}) {
     if (!std::isfinite(*inset) || *inset < 0.0) *inset = 0.0;
   }
-  background_ = std::make_shared<TodayBackgroundView>();
+  background_ = std::make_shared<appkit::View>();
   background_->addSubview(rootView_);
   window_->setContentView(background_);
   window_->setFrame(appkit::Rect(window_->frame().x(), window_->frame().y(), width, 0.0));

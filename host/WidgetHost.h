@@ -16,8 +16,8 @@ namespace host {
 
 // Runs a widget extension as the Today view does: makes its principal class
 // from the manifest, loads the root view, asks for margins and lays the
-// content out inside them on the dark panel, and asks the widget for fresh
-// content each time it comes into view.
+// content out inside them on the window's dark panel (the window's content
+// view), and asks the widget for fresh content each time it comes into view.
 class WidgetHost {
  public:
   // The margins the host proposes around a widget's content, in points.

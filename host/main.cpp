@@ -10,6 +10,7 @@
 
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
+#include "host/WindowedRun.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
 #include "widget/TodayViewController.h"
@@ -29,8 +30,7 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     if (options.headless()) {
       status = host::runHeadless(options, manifest, std::cout, std::cerr);
     } else {
-      std::cerr << kProgram << ": the window is not there yet; use --snapshot or --describe\n";
-      status = 1;
+      status = host::runWindowed(options, manifest, std::cerr);
     }
   } catch (const std::exception& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
