@@ -87,6 +87,17 @@ TEST_F(HeadlessTest, TheNextTrackAndItsArtworkFollowACommand) {
   EXPECT_TRUE(view(tree, "albumArt")["image"].toBool());
 }
 
+TEST_F(HeadlessTest, ALongTitleScrollsOnceTheMarqueeStarts) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  command("vesk://next");
+  const QJsonObject tree = describe({"--after", "2.0"});
+  EXPECT_EQ(view(tree, "titleLabel")["animations"].toArray(), QJsonArray{"transform"});
+  EXPECT_EQ(view(tree, "artistLabel")["animations"].toArray(), QJsonArray{})
+      << "a short artist does not scroll";
+  EXPECT_GT(frame(tree, "titleLabel").width(), frame(tree, "clippedLabelHolder").width());
+}
+
 TEST_F(HeadlessTest, AnIdlePlayerGivesTheIdleLayoutWithTheButtonsCentred) {
   startPlayer({"--idle"});
   ASSERT_TRUE(waitFor([&] { return QFile::exists(file("playbackstate.dat")); }));

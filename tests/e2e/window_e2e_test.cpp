@@ -58,8 +58,12 @@ class WidgetWindowTest : public TodayFixture {
   }
 
   // Starts vesk-today in its window and waits until the window is mapped.
-  void startToday() {
-    todayProcess.setProcessEnvironment(environment());
+  void startToday(const QStringList& settings = {}) {
+    auto env = environment();
+    for (const QString& setting : settings) {
+      env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    }
+    todayProcess.setProcessEnvironment(env);
     todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
     ASSERT_TRUE(todayProcess.waitForStarted(5000));
@@ -89,6 +93,7 @@ class WidgetWindowTest : public TodayFixture {
     const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
     const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
     const auto mapped = info.contains("Map State: IsViewable");
+    lastWindowWidth = QRegularExpression("Width:\\s+(\\d+)").match(info).captured(1).toInt();
     if (!x.hasMatch() || !y.hasMatch() || !mapped) return std::nullopt;
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
   }
@@ -129,6 +134,7 @@ class WidgetWindowTest : public TodayFixture {
 
   VirtualDisplay display;
   QTemporaryDir xdg;
+  mutable int lastWindowWidth = 0;  // in device pixels, as windowPlace() last saw it
   QProcess todayProcess;
 };
 
@@ -221,6 +227,16 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
   ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Ctrl+Q did not close the widget";
   EXPECT_EQ(todayProcess.exitCode(), 0);
+}
+
+TEST_F(WidgetWindowTest, OnAScale2ScreenTheWindowHasTwiceThePixels) {
+  startPlayer();
+  startToday({"QT_SCALE_FACTOR=2"});
+  const QJsonObject tree = awaitTree([](const QJsonObject& t) { return t["scale"] == 2; });
+  EXPECT_EQ(tree["scale"].toDouble(), 2);
+  EXPECT_EQ(tree["width"].toDouble(), 320) << "the layout is in points";
+  windowPlace();
+  EXPECT_EQ(lastWindowWidth, 640);
 }
 
 }  // namespace
