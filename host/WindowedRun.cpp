@@ -87,8 +87,8 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     }));
   }
 
-  // The height follows the content: after everything the run loop delivers,
-  // before the window displays it.
+  // The height follows the content, after everything the run loop delivers;
+  // the new height is on screen with the resize that the desktop sends back.
   const auto fitting = foundation::RunLoop::addObserver([&] {
     if (window->contentView()->needsLayout()) widgetHost.fitToContent();
   });
