@@ -94,6 +94,7 @@ class WidgetWindowTest : public TodayFixture {
     const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
     const auto mapped = info.contains("Map State: IsViewable");
     lastWindowWidth = QRegularExpression("Width:\\s+(\\d+)").match(info).captured(1).toInt();
+    lastWindowHeight = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
     if (!x.hasMatch() || !y.hasMatch() || !mapped) return std::nullopt;
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
   }
@@ -134,7 +135,9 @@ class WidgetWindowTest : public TodayFixture {
 
   VirtualDisplay display;
   QTemporaryDir xdg;
-  mutable int lastWindowWidth = 0;  // in device pixels, as windowPlace() last saw it
+  // In device pixels, as windowPlace() last saw them.
+  mutable int lastWindowWidth = 0;
+  mutable int lastWindowHeight = 0;
   QProcess todayProcess;
 };
 
@@ -196,8 +199,11 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   ASSERT_TRUE(opened);
   const QJsonObject idle = tree();
   const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
-  // The idle layout is short: the window is as tall as its content.
+  // The widget starts in the track layout and turns idle at its first update:
+  // the window follows it down to the height of its content.
   EXPECT_LT(size.height(), 100);
+  ASSERT_TRUE(waitFor([&] { return windowPlace() && lastWindowHeight == size.height(); }))
+      << "the window is " << lastWindowHeight << " high, its content " << size.height();
 
   // Press on the background at the left edge, away from every control.
   const QPoint grip = *opened + QPoint(6, size.height() / 2);
