@@ -11,6 +11,9 @@ Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter rep
 }
 
 void Player::start() {
+  // Only one player runs per user (it holds the socket's lock): what a
+  // crashed one left half-written is nobody's.
+  writer_.removeLeftovers();
   publish();
 }
 

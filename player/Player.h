@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "protocol/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "protocol/FileDescriptor.h"
 
@@ -20,9 +22,16 @@ Result<bool> systemFailure(const std::string& what) {
 
 // A name no one else picks: hidden, tied to this process and this write. The
 // widget reads only its three names, so it never sees one.
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string temporaryPrefix(const std::string& name) {
+  return "." + name + ".";
+}
+
 std::string temporaryName(const std::string& name) {
   static std::atomic<unsigned> counter{0};
-  return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
+  return temporaryPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(++counter) +
+         std::string(kTemporarySuffix);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -71,6 +80,26 @@ Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string
     return discard("cannot replace " + name);
   }
   return true;
+}
+
+void removeTemporaryFiles(int dir, const std::string& name) {
+  // An open of its own: a duplicate would share, and move, the caller's offset.
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = temporaryPrefix(name);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view found = entry->d_name;
+    if (found.starts_with(prefix) && found.ends_with(kTemporarySuffix) &&
+        found.size() > prefix.size() + kTemporarySuffix.size()) {
+      ::unlinkat(dir, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
 }
 
 }  // namespace protocol

@@ -19,4 +19,8 @@ namespace protocol {
 Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
                                    const std::optional<timespec>& modified = std::nullopt);
 
+// Removes what replaceFileAtomically leaves of `name` when its process dies
+// half-way: its temporary files. Only for a directory that one writer owns.
+void removeTemporaryFiles(int dir, const std::string& name);
+
 }  // namespace protocol

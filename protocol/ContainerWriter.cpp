@@ -121,6 +121,14 @@ Result<bool> ContainerWriter::removeArtwork() {
   return remove(container->get(), kArtworkFileName);
 }
 
+void ContainerWriter::removeLeftovers() {
+  auto container = openContainer();
+  if (!container) return;
+  for (const char* name : {kCurrentStateFileName, kLastStateFileName, kArtworkFileName}) {
+    removeTemporaryFiles(container->get(), name);
+  }
+}
+
 void ContainerWriter::removeAll() {
   auto container = openContainer();
   if (!container) return;

@@ -42,6 +42,9 @@ class ContainerWriter {
   Result<bool> writeArtwork(std::string_view bytes);
   // Removes the artwork file, which clears the widget's artwork.
   Result<bool> removeArtwork();
+  // Removes the temporary files a writer that died half-way left; for the
+  // container's one writer, as it starts.
+  void removeLeftovers();
   // Removes all three files, as a player does that stops for good.
   void removeAll();
 

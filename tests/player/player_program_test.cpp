@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QElapsedTimer>
+#include <cerrno>
 #include <set>
 
 #include "PlayerFixture.h"
@@ -154,6 +158,32 @@ TEST_F(PlayerProgramTest, CommandsHandedOnChangeWhatTheFilesSay) {
       << reported.toStdString();
   EXPECT_TRUE(reported.contains("vesk-player: unknown command \"rewind\""))
       << reported.toStdString();
+}
+
+TEST_F(PlayerProgramTest, HandlersRacingWithNoPlayerStartOneAndDeliverBoth) {
+  // The player a handler starts comes back to this process when the handler
+  // ends, and is stopped here.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  QProcess first;
+  QProcess second;
+  for (QProcess* handler : {&first, &second}) {
+    handler->setProcessEnvironment(environment());
+    handler->start(VESK_PLAYER_PROGRAM, {"vesk://next"});
+  }
+  for (QProcess* handler : {&first, &second}) {
+    ASSERT_TRUE(handler->waitForFinished(10000));
+    EXPECT_EQ(handler->exitCode(), 0) << handler->readAllStandardError().toStdString();
+  }
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(state()["title"].toString(), "始発電車の窓から") << "not two steps on";
+
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  // A player that lost the race for the lock ends by itself.
+  EXPECT_TRUE(waitFor([] { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }))
+      << "a player is left running";
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

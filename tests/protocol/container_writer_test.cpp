@@ -222,6 +222,20 @@ TEST_F(ContainerWriterTest, AContainerRemovedUnderTheWriterComesBack) {
   EXPECT_TRUE(entries(container()).empty());
 }
 
+TEST_F(ContainerWriterTest, RemovesOnlyTheTemporaryFilesAWriterLeft) {
+  ContainerWriter files = writer();
+  ASSERT_TRUE(files.publishState("A"));
+  const std::set<std::string> kept = {kCurrentStateFileName, ".other.tmp", "notes.txt",
+                                      ".playbackstate.dat.tmp"};
+  for (const std::string name :
+       {".playbackstate.dat.4242.1.tmp", ".playbackstate-last.dat.77.3.tmp",
+        ".playbackimage.dat.9.9.tmp", ".other.tmp", "notes.txt", ".playbackstate.dat.tmp"}) {
+    std::ofstream(container() + "/" + name) << "left";
+  }
+  files.removeLeftovers();
+  EXPECT_EQ(entries(container()), kept);
+}
+
 TEST_F(ContainerWriterTest, RefusesAGroupThatIsNoSinglePathComponent) {
   for (const std::string group : {"", ".", "..", "a/b"}) {
     EXPECT_FALSE(ContainerWriter::make(group)) << group;
