@@ -27,6 +27,9 @@ class WidgetWindowTest : public TodayFixture {
   void SetUp() override {
     TodayFixture::SetUp();
     ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
+    // The server names its display a moment before it takes clients.
+    ASSERT_TRUE(waitFor([&] { return xwininfo({"-root"}).has_value(); }))
+        << "the X server takes no clients";
     ASSERT_TRUE(xdg.isValid());
     for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
       ASSERT_TRUE(QDir(xdg.path()).mkpath(sub));
@@ -83,13 +86,20 @@ class WidgetWindowTest : public TodayFixture {
 
   QString treeFile() const { return scratch.filePath("tree.json"); }
 
+  // What xwininfo says, or none when it fails.
+  std::optional<QString> xwininfo(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start("xwininfo", arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
   // The window's top-left corner on the screen, from the X server.
   std::optional<QPoint> windowPlace() const {
-    QProcess xwininfo;
-    xwininfo.setProcessEnvironment(environment());
-    xwininfo.start("xwininfo", {"-name", "vesk-today"});
-    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0) return std::nullopt;
-    const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const auto output = xwininfo({"-name", "vesk-today"});
+    if (!output) return std::nullopt;
+    const QString& info = *output;
     const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
     const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
     const auto mapped = info.contains("Map State: IsViewable");
