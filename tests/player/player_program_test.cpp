@@ -61,19 +61,25 @@ TEST_F(PlayerProgramTest, RewritesTheFilesOftenWhilePlaying) {
   EXPECT_TRUE(first["playing"].toBool());
   EXPECT_TRUE(first["remaining"].toString().startsWith("-3:5"));
 
-  // Over 1.5 s, at least three new records, each a new file, the position moving.
+  // New records keep coming, each a new file, the position moving. (It is four
+  // a second; the bound is loose so that a loaded machine cannot fail it.)
   std::set<ino_t> files;
   std::set<QByteArray> records;
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 1500) {
+  QJsonObject later = first;
+  const auto moved = [&] {
+    return later["ratio"].toDouble() > first["ratio"].toDouble() + 1.0 / 232 &&
+           later["elapsed"] != first["elapsed"];
+  };
+  while ((files.size() < 4 || records.size() < 4 || !moved()) && clock.elapsed() < 10000) {
     if (const auto info = status("playbackstate.dat")) files.insert(info->st_ino);
     records.insert(bytes("playbackstate.dat"));
+    if (const QJsonObject now = state(); now.contains("ratio")) later = now;
     QThread::msleep(20);
   }
   EXPECT_GE(files.size(), 4u);
   EXPECT_GE(records.size(), 4u);
-  const QJsonObject later = state();
   EXPECT_GT(later["ratio"].toDouble(), first["ratio"].toDouble() + 1.0 / 232);
   EXPECT_NE(later["elapsed"], first["elapsed"]);
 

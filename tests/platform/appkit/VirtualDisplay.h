@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 // An X server of a test's own (Xvfb) on a display number that is free when
 // it starts, with an access cookie in a private temporary folder, and
@@ -49,7 +50,8 @@ class VirtualDisplay {
         server_.waitForReadyRead(100);
       }
       if (server_.canReadLine() &&
-          QString::fromUtf8(server_.readLine()).trimmed() == QString::number(number)) {
+          QString::fromUtf8(server_.readLine()).trimmed() == QString::number(number) &&
+          answers(display)) {
         display_ = display.toStdString();
       }
       if (!running()) server_.waitForFinished(1000);
@@ -83,6 +85,25 @@ class VirtualDisplay {
   }
 
  private:
+  // The server names its display a moment before it serves clients: wait
+  // until a client's request is answered.
+  bool answers(const QString& display) const {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XAUTHORITY", QString::fromStdString(authority_));
+    for (int tries = 0; tries < 50 && server_.state() == QProcess::Running; ++tries) {
+      QProcess probe;
+      probe.setProcessEnvironment(env);
+      probe.start("xwininfo", {"-root", "-display", display});
+      if (probe.waitForFinished(2000) && probe.exitStatus() == QProcess::NormalExit &&
+          probe.exitCode() == 0) {
+        return true;
+      }
+      probe.kill();
+      probe.waitForFinished(1000);
+      QThread::msleep(100);
+    }
+    return false;
+  }
   static bool taken(int number) {
     return std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
