@@ -31,8 +31,12 @@ function(vesk_test)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    VESK_TEST_LOCALE_DIR="${VESK_TEST_LOCALE_DIR}")
+  # Every test may switch to the comma locale, which the comma_locale fixture
+  # makes once before any of them starts (see tests/support).
   gtest_discover_tests(${ARG_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED comma_locale
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -2,27 +2,29 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace test_support {
 
-// Makes a locale whose decimal separator is a comma (de_DE.UTF-8) the
-// process locale. Where the system has none installed, it is compiled with
-// localedef (the locales package that scripts/setup installs) into a
-// temporary folder. False when neither works.
+// Makes a locale whose decimal separator is a comma (de_DE.UTF-8) the process
+// locale. Where the system has none installed, the one that the comma_locale
+// fixture compiled into the build tree before the tests started is used
+// (VESK_TEST_LOCALE_DIR). False when neither is there: the fixture failed, or
+// the test runs outside ctest before it ever ran.
 inline bool switchToDecimalCommaLocale() {
   if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
-  const auto dir = std::filesystem::temp_directory_path() / "vesk-locales";
-  std::filesystem::create_directories(dir);
-  const std::string target = (dir / "de_DE.UTF-8").string();
-  if (!std::filesystem::exists(target)) {
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-  }
-  setenv("LOCPATH", dir.c_str(), 1);
+#ifdef VESK_TEST_LOCALE_DIR
+  setenv("LOCPATH", VESK_TEST_LOCALE_DIR, 1);
   return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+#else
+  return false;
+#endif
 }
+
+// The message for a failed switchToDecimalCommaLocale.
+inline const char* const kNoCommaLocale =
+    "no locale with a decimal comma: run scripts/setup (the locales package), then ctest, "
+    "whose comma_locale fixture compiles one into the build tree";
 
 // Puts the locale that was in force back when it goes out of scope.
 class RestoreLocale {

@@ -470,7 +470,7 @@ TEST(LayoutConflictTest, LeftOutConstraintsAreTriedAgainInInstallOrderAndReporte
 // same in every locale.
 TEST(LayoutPriorityTest, OutOfRangeMessagesReadTheSameInEveryLocale) {
   const test_support::RestoreLocale restore;
-  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << "no locale with a decimal comma";
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << test_support::kNoCommaLocale;
   auto view = makeView("view");
   auto constraint = size(view, A::Width, 5);
   struct Case {

@@ -203,7 +203,7 @@ TEST_F(VisualFormatTest, Syntax) {
 // Under a decimal comma, strtod would read "12.5" as 12.
 TEST_F(VisualFormatTest, NumbersReadTheSameInEveryLocale) {
   const test_support::RestoreLocale restore;
-  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << "no locale with a decimal comma";
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << test_support::kNoCommaLocale;
   ASSERT_EQ(std::strtod("12.5", nullptr), 12.0);  // the locale does bite
   const auto constraints = LayoutConstraint::constraintsWithVisualFormat(
       "[a(==12.5)]-0.75-[b(>=1e1@999.5)]", 0, {}, views_);

@@ -30,8 +30,7 @@ TEST(FixedNotation, WritesSixRoundedDecimals) {
 
 TEST(FixedNotationLocale, KeepsTheFullStopUnderACommaLocale) {
   const test_support::RestoreLocale restore;
-  ASSERT_TRUE(test_support::switchToDecimalCommaLocale())
-      << "no de_DE locale and localedef failed (run scripts/setup for the locales package)";
+  ASSERT_TRUE(test_support::switchToDecimalCommaLocale()) << test_support::kNoCommaLocale;
   char printed[32];
   std::snprintf(printed, sizeof printed, "%f", 0.5);
   ASSERT_STREQ(printed, "0,500000") << "the locale must really use a comma";
