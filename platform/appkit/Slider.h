@@ -19,6 +19,8 @@ class Slider : public Control {
   // The cell, of the kind cellClass() names; a SliderCell or a subclass.
   std::shared_ptr<SliderCell> cell() const;
   CellFactory cellClass() const override;
+  // Its track and knob take on the host's vibrant background.
+  bool allowsVibrancy() const override { return true; }
 
   double minValue() const { return cell()->minValue(); }
   void setMinValue(double value);

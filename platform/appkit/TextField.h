@@ -47,6 +47,8 @@ class TextField : public View {
   void setDrawsBackground(bool draws);
 
   bool isFlipped() const override { return true; }
+  // Its text takes on the host's vibrant background.
+  bool allowsVibrancy() const override { return true; }
   Size intrinsicContentSize() const override;
   void drawRect(const Rect& dirtyRect) override;
 

@@ -4,14 +4,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/appkit/AnimationContext.h"
 #include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/LayoutEngine.h"
 #include "platform/appkit/LayoutText.h"
+#include "platform/foundation/Clock.h"
 
 namespace appkit {
 
 View::View() = default;
-View::~View() = default;
+
+View::~View() {
+  if (layer_) layer_->setDelegate(nullptr);
+}
 
 void View::addSubview(const std::shared_ptr<View>& view) {
   if (!view) return;
@@ -81,9 +86,19 @@ std::shared_ptr<Window> View::window() const {
 
 void View::setFrame(const Rect& frame) {
   if (frame == frame_) return;
+  const Rect shownBefore = presentationFrame();
   const bool resized = frame.size != frame_.size;
   const bool moved = frame.origin != frame_.origin;
+  markFrameInSuperview(shownBefore);
   frame_ = frame;
+  AnimationContext& context = AnimationContext::currentContext();
+  if (context.animatesImplicitly()) {
+    frameAnimation_ = FrameAnimation{shownBefore, foundation::Clock::current().monotonicNow(),
+                                     context.duration()};
+    context.noteImplicitAnimation();
+  } else {
+    frameAnimation_.reset();
+  }
   // A view that keeps its frame tells the solver; the root's origin is not in it.
   if (translatesAutoresizing_ && (resized || (moved && superview_.lock()))) {
     frameDidChangeForLayout();
@@ -92,13 +107,36 @@ void View::setFrame(const Rect& frame) {
     frameDidChange();
     setNeedsDisplay(true);
   }
-  if (auto parent = superview_.lock()) parent->setNeedsDisplay(true);
+  markFrameInSuperview(frame_);
+}
+
+Rect View::presentationFrame() const {
+  if (!frameAnimation_) return frame_;
+  const double elapsed = foundation::Clock::current().monotonicNow() - frameAnimation_->beginTime;
+  if (frameAnimation_->duration <= 0.0 || elapsed >= frameAnimation_->duration) return frame_;
+  const double t = std::max(0.0, elapsed / frameAnimation_->duration);
+  const Rect& a = frameAnimation_->from;
+  auto mix = [t](double from, double to) { return from + (to - from) * t; };
+  return Rect(mix(a.x(), frame_.x()), mix(a.y(), frame_.y()), mix(a.width(), frame_.width()),
+              mix(a.height(), frame_.height()));
+}
+
+bool View::isAnimatingFrame() const {
+  if (!frameAnimation_) return false;
+  const double elapsed = foundation::Clock::current().monotonicNow() - frameAnimation_->beginTime;
+  return elapsed < frameAnimation_->duration;
+}
+
+void View::markFrameInSuperview(const Rect& frame) {
+  // A layer of its own moves with the view; the superview's drawing does not change.
+  if (layer_) return;
+  if (auto parent = superview_.lock()) parent->markNeedsDisplay(frame);
 }
 
 void View::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  if (auto parent = superview_.lock()) parent->setNeedsDisplay(true);
+  markFrameInSuperview(presentationFrame());
 }
 
 bool View::isHiddenOrHasHiddenAncestor() const {
@@ -163,6 +201,43 @@ void View::drawRect(const Rect&) {}
 
 void View::setNeedsDisplay(bool needsDisplay) {
   needsDisplay_ = needsDisplay;
+  if (needsDisplay) markNeedsDisplay(Rect(0, 0, frame_.width(), frame_.height()));
+}
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+  needsDisplay_ = true;
+  // Own coordinates are y up unless flipped; layers are y down.
+  const double top = isFlipped() ? rect.y() : frame_.height() - rect.maxY();
+  markNeedsDisplay(Rect(rect.x(), top, rect.width(), rect.height()));
+}
+
+void View::markNeedsDisplay(Rect rect) {
+  for (View* view = this; view; view = view->superview_.lock().get()) {
+    if (view->layer_) {
+      view->layer_->setNeedsDisplayInRect(rect);
+      return;
+    }
+    const Rect shown = view->presentationFrame();
+    rect.origin.x += shown.x();
+    rect.origin.y += shown.y();
+  }
+}
+
+void View::setWantsLayer(bool wantsLayer) {
+  if (wantsLayer == static_cast<bool>(layer_)) return;
+  // What the view drew moves between its own layer and its ancestor's.
+  markFrameInSuperview(presentationFrame());
+  if (wantsLayer) {
+    layer_ = quartz::Layer::layer();
+    layer_->setDelegate(this);
+    layer_->setFrame(presentationFrame());
+  } else {
+    layer_->setDelegate(nullptr);
+    layer_->removeFromSuperlayer();
+    layer_.reset();
+    markFrameInSuperview(presentationFrame());
+  }
+  setNeedsDisplay(true);
 }
 
 void View::mouseDown(const Event&) {}

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/Event.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/quartz/Layer.h"
+#include "platform/quartz/LayerDelegate.h"
 
 namespace appkit {
 
@@ -30,7 +33,12 @@ inline constexpr float kLayoutPriorityDefaultLow = 250.0f;
 // y growing downwards (the layout engine's space). Each view draws in its own
 // coordinate system, which is unflipped (origin bottom-left, y up) unless the
 // view says it is flipped.
-class View : public std::enable_shared_from_this<View> {
+//
+// A view that wants a layer draws into a layer of its own, with the view as
+// the layer's delegate; its frame places the layer in the layer of its
+// nearest layer-backed ancestor. Views without layers draw into that
+// ancestor's layer.
+class View : public std::enable_shared_from_this<View>, public quartz::LayerDelegate {
  public:
   View();
   virtual ~View();
@@ -54,8 +62,15 @@ class View : public std::enable_shared_from_this<View> {
   std::shared_ptr<Window> window() const;
 
   // --- geometry ---
+  // The model frame: where layout put the view, and where it takes clicks.
   Rect frame() const { return frame_; }
+  // Inside an animation group that allows implicit animation, the view moves
+  // from where it is shown to the new frame over the group's duration.
   void setFrame(const Rect& frame);
+  // Where the view is shown now: the frame, or a point on the way to it
+  // while an implicit animation runs (media time: Clock::current()).
+  Rect presentationFrame() const;
+  bool isAnimatingFrame() const;
   Rect bounds() const { return Rect(0, 0, frame_.width(), frame_.height()); }
   bool isHidden() const { return hidden_; }
   // A hidden view keeps its place and its constraints; it is not drawn and
@@ -104,12 +119,23 @@ class View : public std::enable_shared_from_this<View> {
   // Draws the view's content into the current graphics context, in the view's
   // own coordinates.
   virtual void drawRect(const Rect& dirtyRect);
+  // Whether the view is blended with the host's vibrant background rather
+  // than drawn over it as it is.
   virtual bool allowsVibrancy() const { return false; }
   bool needsDisplay() const { return needsDisplay_; }
   void setNeedsDisplay(bool needsDisplay);
-  // Whether subviews are cut off at this view's bounds when drawn.
-  bool clipsToBounds() const { return clipsToBounds_; }
-  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+  // `rect` in the view's own coordinates.
+  void setNeedsDisplayInRect(const Rect& rect);
+
+  // --- layers ---
+  bool wantsLayer() const { return static_cast<bool>(layer_); }
+  // The layer comes and goes with the wish. Clipping of subviews is the
+  // layer's: layer()->setMasksToBounds(true).
+  void setWantsLayer(bool wantsLayer);
+  // Null unless the view wants a layer.
+  std::shared_ptr<quartz::Layer> layer() const { return layer_; }
+  // Draws the view and those subviews that have no layers of their own.
+  void drawLayer(quartz::Layer& layer, QPainter& painter, const Rect& dirtyRect) override;
 
   // --- mouse ---
   virtual void mouseDown(const Event& event);
@@ -124,6 +150,17 @@ class View : public std::enable_shared_from_this<View> {
   friend class Window;
   friend class LayoutConstraint;
   friend class LayoutEngine;
+  friend class ViewLayers;
+
+  struct FrameAnimation {
+    Rect from;
+    double beginTime = 0.0;
+    double duration = 0.0;
+  };
+  // `rect` in this view's top-left based space, marked in the layer it
+  // draws into.
+  void markNeedsDisplay(Rect rect);
+  void markFrameInSuperview(const Rect& frame);
 
   // Throws std::logic_error unless a std::shared_ptr owns the view, as
   // whatever keeps a weak pointer back to it needs; the message names the
@@ -147,7 +184,10 @@ class View : public std::enable_shared_from_this<View> {
   Rect frame_;
   bool hidden_ = false;
   bool needsDisplay_ = true;
-  bool clipsToBounds_ = false;
+  std::shared_ptr<quartz::Layer> layer_;
+  // Kept until the layers have been brought in step after its end, so the
+  // last frame of the move is drawn.
+  std::optional<FrameAnimation> frameAnimation_;
 
   // Layout state; ViewLayout.cpp owns its meaning.
   bool translatesAutoresizing_ = true;

@@ -6,66 +6,132 @@
 
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/ViewLayers.h"
 #include "platform/appkit/Window.h"
+#include "platform/quartz/Compositor.h"
 
 namespace appkit {
 
 namespace {
-void drawView(View& view, GraphicsContext& context, const std::shared_ptr<Appearance>& appearance) {
-  if (view.isHidden()) return;
-  const Rect frame = view.frame();
+using AppearancePtr = std::shared_ptr<Appearance>;
+
+// `dirty` is in the view's top-left based space; drawRect gets it in the
+// view's own coordinates.
+void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& appearance,
+                    const Rect& dirty) {
   const Rect bounds = view.bounds();
+  if (bounds.isEmpty()) return;
+  Rect own = dirty.intersection(bounds);
+  if (own.isEmpty()) return;
+  if (!view.isFlipped())
+    own = Rect(own.x(), bounds.height() - own.maxY(), own.width(), own.height());
   QPainter& painter = *context.graphicsPort();
-
   context.saveGraphicsState();
-  painter.translate(frame.x(), frame.y());
+  context.clipToRect(bounds);
+  if (!view.isFlipped()) {
+    painter.translate(0.0, bounds.height());
+    painter.scale(1.0, -1.0);
+  }
+  context.setFlipped(view.isFlipped());
+  // Each view starts from the base appearance: what one view makes current
+  // (a cell drawing in Aqua) holds for the rest of that view only.
+  Appearance::setCurrentAppearance(appearance);
+  view.drawRect(own);
+  context.restoreGraphicsState();
+}
 
-  if (!bounds.isEmpty()) {
-    context.saveGraphicsState();
-    context.clipToRect(bounds);
-    if (!view.isFlipped()) {
-      painter.translate(0.0, bounds.height());
-      painter.scale(1.0, -1.0);
+void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
+                     const Rect& dirty);
+
+// A view that allows vibrancy is drawn on its own and then added onto what
+// lies behind it, so it takes on the light of the background.
+void drawVibrantSubview(View& view, GraphicsContext& context, const AppearancePtr& appearance) {
+  const Rect shown = view.presentationFrame();
+  const double scale = context.backingScaleFactor() > 0 ? context.backingScaleFactor() : 1.0;
+  QImage group(std::max(1, static_cast<int>(std::ceil(shown.width() * scale))),
+               std::max(1, static_cast<int>(std::ceil(shown.height() * scale))),
+               QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter groupPainter(&group);
+    groupPainter.setRenderHints(context.graphicsPort()->renderHints());
+    GraphicsContext groupContext(groupPainter, scale);
+    GraphicsContext::CurrentScope current(groupContext);
+    drawContentTree(view, groupContext, appearance, view.bounds());
+  }
+  QPainter& painter = *context.graphicsPort();
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  painter.drawImage(QRectF(shown.x(), shown.y(), shown.width(), shown.height()), group);
+  painter.restore();
+}
+
+// The view and its subviews without layers of their own, in the view's
+// top-left based space; `dirty` is the part that needs drawing there.
+void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
+                     const Rect& dirty) {
+  drawOwnContent(view, context, appearance, dirty);
+  view.setNeedsDisplay(false);
+  QPainter& painter = *context.graphicsPort();
+  for (const auto& subview : view.subviews()) {
+    View& s = *subview;
+    if (s.isHidden() || s.layer()) continue;
+    const Rect shown = s.presentationFrame();
+    if (shown.intersection(dirty).isEmpty()) continue;
+    if (s.allowsVibrancy()) {
+      drawVibrantSubview(s, context, appearance);
+      continue;
     }
-    context.setFlipped(view.isFlipped());
-    // Each view starts from the base appearance: what one view makes current
-    // (a cell drawing in Aqua) holds for the rest of that view only.
-    Appearance::setCurrentAppearance(appearance);
-    view.drawRect(bounds);
+    context.saveGraphicsState();
+    painter.translate(shown.x(), shown.y());
+    const Rect inSubview(dirty.x() - shown.x(), dirty.y() - shown.y(), dirty.width(),
+                         dirty.height());
+    drawContentTree(s, context, appearance, inSubview);
     context.restoreGraphicsState();
   }
-  view.setNeedsDisplay(false);
+}
 
-  if (view.clipsToBounds()) context.clipToRect(bounds);
-  for (const auto& subview : view.subviews()) drawView(*subview, context, appearance);
-  context.restoreGraphicsState();
+AppearancePtr appearanceFor(const View& view) {
+  const auto window = view.window();
+  return window && window->appearance() ? window->appearance() : Appearance::currentAppearance();
 }
 }  // namespace
 
-void drawViewHierarchy(View& view, QPainter& painter, double scale) {
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-
+void View::drawLayer(quartz::Layer&, QPainter& painter, const Rect& dirtyRect) {
   const auto previous = Appearance::currentAppearance();
-  const auto window = view.window();
-  const auto appearance = window && window->appearance() ? window->appearance() : previous;
-
+  const double scale = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   GraphicsContext context(painter, scale);
   GraphicsContext::CurrentScope current(context);
-  // The view's frame origin is its place in its superview; here it is drawn
-  // at the origin.
-  painter.save();
-  painter.translate(-view.frame().x(), -view.frame().y());
-  drawView(view, context, appearance);
-  painter.restore();
+  drawContentTree(*this, context, appearanceFor(*this), dirtyRect);
   Appearance::setCurrentAppearance(previous);
+}
+
+void drawViewHierarchy(View& view, QPainter& painter) {
+  if (view.isHidden()) return;
+  std::shared_ptr<quartz::Layer> root = view.layer();
+  std::shared_ptr<quartz::Layer> standIn;
+  if (!root) {
+    standIn = quartz::Layer::layer();
+    standIn->setDelegate(&view);
+    standIn->setFrame(Rect(0, 0, view.frame().width(), view.frame().height()));
+    root = standIn;
+  } else if (!view.superview()) {
+    root->setFrame(view.presentationFrame());
+  }
+  ViewLayers::bringInStep(view, *root);
+  painter.save();
+  painter.translate(-root->frame().x(), -root->frame().y());
+  quartz::Compositor::drawTree(*root, painter);
+  painter.restore();
+  // The layers below go back to their own tree at its next display.
+  if (standIn) standIn->setSublayers({});
 }
 
 void renderViewIntoImage(View& view, QImage& image) {
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  drawViewHierarchy(view, painter, image.devicePixelRatio());
+  drawViewHierarchy(view, painter);
 }
 
 QImage renderViewToImage(View& view, double scale) {

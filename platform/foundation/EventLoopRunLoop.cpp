@@ -24,7 +24,7 @@ void EventLoopRunLoop::scheduleTimer(const std::shared_ptr<Timer>& timer) {
     const auto it = timers_.find(key);
     if (it == timers_.end()) return;
     const std::shared_ptr<Timer> fired = it->second.timer;
-    fired->fire();
+    deliver([&] { fired->fire(); });
     const auto still = timers_.find(key);
     if (!fired->isValid() || still == timers_.end()) return;
     advanceFireTime(*fired, now());

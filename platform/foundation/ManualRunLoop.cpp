@@ -34,7 +34,7 @@ void ManualRunLoop::runUntil(double monotonicTime) {
     if (due == timers_.end() || due->timer->fireTime() > monotonicTime + kEpsilon) break;
     const std::shared_ptr<Timer> timer = due->timer;
     clock_->setMonotonicNow(std::max(now(), timer->fireTime()));
-    timer->fire();
+    deliver([&] { timer->fire(); });
     if (timer->isValid()) {
       advanceFireTime(*timer, now());
       // Rescheduled timers go behind others due at the same moment.

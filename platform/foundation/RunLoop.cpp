@@ -1,6 +1,8 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/EventLoopRunLoop.h"
 
@@ -10,6 +12,17 @@ namespace {
 std::shared_ptr<RunLoop>& installedMain() {
   static std::shared_ptr<RunLoop> loop;
   return loop;
+}
+
+struct Observers {
+  std::vector<std::pair<std::uint64_t, RunLoop::Observer>> list;
+  std::uint64_t nextToken = 1;
+  int depth = 0;
+};
+
+Observers& observers() {
+  static Observers all;
+  return all;
 }
 }  // namespace
 
@@ -37,6 +50,40 @@ void RunLoop::advanceFireTime(Timer& timer, double now) {
   if (timer.fireTime_ <= now) {
     const double missed = std::floor((now - timer.fireTime_) / timer.interval_) + 1.0;
     timer.fireTime_ += missed * timer.interval_;
+  }
+}
+
+}  // namespace foundation
+
+namespace foundation {
+
+std::uint64_t RunLoop::addObserver(Observer observer) {
+  auto& all = observers();
+  const std::uint64_t token = all.nextToken++;
+  all.list.emplace_back(token, std::move(observer));
+  return token;
+}
+
+void RunLoop::removeObserver(std::uint64_t token) {
+  std::erase_if(observers().list, [token](const auto& entry) { return entry.first == token; });
+}
+
+void RunLoop::deliver(const std::function<void()>& work) {
+  auto& all = observers();
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  };
+  {
+    Depth nested(all.depth);
+    work();
+  }
+  if (all.depth > 0) return;
+  // A copy: an observer may add or remove observers.
+  const auto current = all.list;
+  for (const auto& [token, observer] : current) {
+    if (observer) observer();
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/Timer.h"
@@ -19,6 +21,16 @@ class RunLoop {
 
   // Schedules a timer to fire one interval from now.
   void addTimer(const std::shared_ptr<Timer>& timer);
+
+  // Observers run after each thing a run loop delivers (a timer, a host
+  // call, an event), once, in the order they were added; the display cycle
+  // is one. Deliveries nested inside another run them once, at the end of
+  // the outermost.
+  using Observer = std::function<void()>;
+  static std::uint64_t addObserver(Observer observer);
+  static void removeObserver(std::uint64_t token);
+  // Runs `work` as a delivery: the observers run after it.
+  static void deliver(const std::function<void()>& work);
 
  protected:
   friend class Timer;

@@ -66,13 +66,14 @@ TEST(DrawRenderingTest, HiddenViewsAndEverythingInThemAreSkipped) {
   EXPECT_EQ(inkBounds(image), QRect(5, 5, 5, 5));
 }
 
-TEST(DrawRenderingTest, SubviewsAreCutOffOnlyWhereAViewClips) {
+TEST(DrawRenderingTest, SubviewsAreCutOffOnlyWhereALayerMasks) {
   for (bool clips : {false, true}) {
     auto root = makePaintView(Rect(0, 0, 20, 10));
     auto holder = makePaintView(Rect(0, 0, 10, 10));
     // Wider than its holder, as a scrolling label is.
     auto wide = makePaintView(Rect(-5, 0, 20, 10), fill(Rect(0, 0, 20, 10), kRed));
-    holder->setClipsToBounds(clips);
+    holder->setWantsLayer(true);
+    holder->layer()->setMasksToBounds(clips);
     holder->addSubview(wide);
     root->addSubview(holder);
     const QImage image = appkit::renderViewToImage(*root, 2.0);

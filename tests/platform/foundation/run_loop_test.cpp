@@ -183,3 +183,34 @@ TEST(DateRange, TimesPastTheNanosecondRangeStillCompareAsLater) {
 }
 
 }  // namespace
+
+TEST_F(ManualRunLoopTest, ObserversRunOnceAfterEachDeliveryAndNotForNestedOnes) {
+  auto poll = recorder("poll");
+  Timer::scheduledTimerWithTimeInterval(0.5, poll, &Recorder::tick, true);
+  const auto token = RunLoop::addObserver([this] { log.push_back("observer"); });
+  loop->advanceBy(1.0);
+  // A host call that delivers an event inside it: one pass, at the end.
+  RunLoop::deliver([this] {
+    log.push_back("host");
+    RunLoop::deliver([this] { log.push_back("event"); });
+  });
+  RunLoop::removeObserver(token);
+  loop->advanceBy(0.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"poll@0.50", "observer", "poll@1.00", "observer", "host",
+                                           "event", "observer", "poll@1.50"}));
+}
+
+TEST(EventLoopRunLoop, ObserversRunAfterATimerFiredFromQtsLoop) {
+  auto loop = std::make_shared<foundation::EventLoopRunLoop>();
+  RunLoop::setMain(loop);
+  std::vector<std::string> log;
+  const auto token = RunLoop::addObserver([&] { log.push_back("observer"); });
+  Timer::schedule(
+      0.001, nullptr, [&](Timer&) { log.push_back("timer"); }, false);
+  QElapsedTimer waited;
+  waited.start();
+  while (log.size() < 2 && waited.elapsed() < 2000) QCoreApplication::processEvents();
+  RunLoop::removeObserver(token);
+  RunLoop::setMain(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"timer", "observer"}));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QBackingStore>
+#include <QImage>
+#include <QRegion>
+#include <QWindow>
+
+namespace appkit {
+
+class Window;
+
+// The desktop's window that shows a Window's frames: a raster QWindow
+// without widgets. What the desktop does to it (exposing, resizing, moving
+// it to another screen, the mouse) reaches the Window as deliveries of the
+// run loop, so the display cycle follows each.
+class WindowSurface : public QWindow {
+ public:
+  WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
+
+  // Copies the damaged part (in points) of the frame onto the desktop.
+  void present(const QImage& frame, const QRegion& damage);
+
+ protected:
+  void exposeEvent(QExposeEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  // Qualified: inside a QWindow, "Window" names a kind of surface.
+  appkit::Window& owner_;
+  QBackingStore backingStore_;
+};
+
+}  // namespace appkit

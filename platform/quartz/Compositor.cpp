@@ -1,0 +1,273 @@
+#include "platform/quartz/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+
+namespace quartz {
+
+// The compositor's bookkeeping kept on each layer.
+struct LayerCache {
+  static Layer::RasterCache& raster(Layer& layer) { return layer.raster_; }
+  static std::uint64_t subtreeVersion(const Layer& layer) { return layer.subtreeVersion_; }
+  static void displayed(Layer& layer) { layer.needsDisplayRect_ = Rect(); }
+};
+
+namespace {
+std::uint64_t rasterizationCount = 0;
+
+QRectF boundsRect(const Layer& layer) {
+  return QRectF(layer.bounds().x(), layer.bounds().y(), layer.bounds().width(),
+                layer.bounds().height());
+}
+
+// From the layer's own space to its superlayer's, at its presentation transform.
+QTransform localToParent(Layer& layer) {
+  const Rect b = layer.bounds();
+  const QTransform centre =
+      QTransform::fromTranslate(-(b.x() + b.width() / 2.0), -(b.y() + b.height() / 2.0));
+  const QTransform place = QTransform::fromTranslate(layer.position().x, layer.position().y);
+  return centre * layer.presentationTransform().toQTransform() * place;
+}
+
+QRegion alignedRegion(const QRectF& rect) {
+  return rect.isEmpty() ? QRegion() : QRegion(rect.toAlignedRect());
+}
+
+std::size_t bitmapBytes(const Layer& layer, double scale) {
+  const double width = std::ceil(layer.bounds().width() * scale);
+  const double height = std::ceil(layer.bounds().height() * scale);
+  if (width <= 0 || height <= 0) return 0;
+  const double bytes = width * height * 4.0;
+  return bytes > static_cast<double>(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(bytes);
+}
+
+void drawLayer(Layer& layer, QPainter& painter);
+
+// The layer's content and sublayers, in its own space. Content is cut off
+// at the bounds only where the layer masks: a view's subviews without layers
+// of their own draw into it, and may reach beyond it.
+void drawContentAndSublayers(Layer& layer, QPainter& painter) {
+  const QRectF bounds = boundsRect(layer);
+  painter.save();
+  if (layer.masksToBounds()) painter.setClipRect(bounds, Qt::IntersectClip);
+  if (LayerDelegate* delegate = layer.delegate()) {
+    // Unclipped, a delegate draws what it likes; the dirty rectangle is then
+    // the layer's bounds grown without limit.
+    QRectF dirty =
+        painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1e9, -1e9, 2e9, 2e9);
+    // Damage is tracked by bounds, so a layer whose bounds the clip misses
+    // has nothing to redraw.
+    if (!dirty.isEmpty() && dirty.intersects(bounds)) {
+      painter.save();
+      delegate->drawLayer(layer, painter,
+                          Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
+      painter.restore();
+    }
+  }
+  for (const auto& sublayer : layer.sublayers()) drawLayer(*sublayer, painter);
+  painter.restore();
+}
+
+bool sublayersAnimate(Layer& layer) {
+  const auto& subs = layer.sublayers();
+  return std::any_of(subs.begin(), subs.end(),
+                     [](const std::shared_ptr<Layer>& l) { return l->isAnimatingInTree(); });
+}
+
+// The rasterized bitmap of `layer`, drawn anew when out of date; null when
+// the layer is not to be kept as a bitmap now.
+const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
+                           std::uint64_t& cachedVersion, std::uint64_t version) {
+  const double scale = layer.rasterizationScale() > 0 ? layer.rasterizationScale() : 1.0;
+  const std::size_t bytes = bitmapBytes(layer, scale);
+  if (bytes == 0 || bytes > Compositor::kMaxRasterBytes || sublayersAnimate(layer)) {
+    bitmap = QImage();
+    return nullptr;
+  }
+  if (!bitmap.isNull() && cachedScale == scale && cachedVersion == version) return &bitmap;
+  const int width = static_cast<int>(std::ceil(layer.bounds().width() * scale));
+  const int height = static_cast<int>(std::ceil(layer.bounds().height() * scale));
+  bitmap = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  bitmap.setDevicePixelRatio(scale);
+  bitmap.fill(Qt::transparent);
+  {
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.translate(-layer.bounds().x(), -layer.bounds().y());
+    painter.setClipRect(boundsRect(layer));
+    drawContentAndSublayers(layer, painter);
+  }
+  cachedScale = scale;
+  cachedVersion = version;
+  ++rasterizationCount;
+  return &bitmap;
+}
+
+// Draws into a bitmap at the destination's density, then adds it onto what
+// lies behind. The bitmap covers only what the clip lets through, which for
+// a huge layer is a small part of it.
+void drawVibrant(Layer& layer, QPainter& painter, const QImage* raster) {
+  const QRectF bounds = boundsRect(layer);
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  if (raster) {
+    painter.drawImage(bounds, *raster);
+    painter.restore();
+    return;
+  }
+  QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
+  if (area.isEmpty()) {
+    painter.restore();
+    return;
+  }
+  const double scale = painter.device()->devicePixelRatio();
+  const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+  area = QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
+  QImage group(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter groupPainter(&group);
+    groupPainter.setRenderHints(painter.renderHints());
+    groupPainter.translate(-area.x(), -area.y());
+    groupPainter.setClipRect(area);
+    drawContentAndSublayers(layer, groupPainter);
+  }
+  painter.drawImage(area, group);
+  painter.restore();
+}
+
+void drawLayer(Layer& layer, QPainter& painter) {
+  if (layer.isHidden() || layer.opacity() <= 0.0f) return;
+  painter.save();
+  painter.setTransform(localToParent(layer), true);
+  painter.setOpacity(painter.opacity() * layer.opacity());
+  const QImage* raster = nullptr;
+  if (layer.shouldRasterize()) {
+    auto& cache = LayerCache::raster(layer);
+    raster = rasterBitmap(layer, cache.bitmap, cache.scale, cache.subtreeVersion,
+                          LayerCache::subtreeVersion(layer));
+  }
+  if (layer.isVibrant()) {
+    drawVibrant(layer, painter, raster);
+  } else if (raster) {
+    painter.drawImage(boundsRect(layer), *raster);
+  } else {
+    drawContentAndSublayers(layer, painter);
+  }
+  LayerCache::displayed(layer);
+  painter.restore();
+}
+
+void clearPendingDisplay(Layer& layer) {
+  LayerCache::displayed(layer);
+  for (const auto& sublayer : layer.sublayers()) clearPendingDisplay(*sublayer);
+}
+}  // namespace
+
+std::uint64_t Compositor::rasterizations() {
+  return rasterizationCount;
+}
+
+void Compositor::drawTree(Layer& root, QPainter& painter) {
+  painter.save();
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+  drawLayer(root, painter);
+  painter.restore();
+  clearPendingDisplay(root);
+}
+
+void Compositor::setBackgroundColor(const QColor& color) {
+  if (color == background_) return;
+  background_ = color;
+  backgroundChanged_ = true;
+}
+
+void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
+                               QRegion& damage, Snapshots& taken) const {
+  if (layer.isHidden() || layer.opacity() <= 0.0f) return;
+  Snapshot now;
+  now.layer = layer.weak_from_this();
+  now.toFrame = localToParent(layer) * parentToFrame;
+  now.rect = now.toFrame.mapRect(boundsRect(layer)).intersected(clip);
+  now.opacity = layer.opacity();
+  now.vibrant = layer.isVibrant();
+  now.rasterized = layer.shouldRasterize();
+  now.rasterizationScale = layer.rasterizationScale();
+
+  const auto before = snapshots_.find(&layer);
+  const bool same = before != snapshots_.end() && !before->second.layer.expired() &&
+                    before->second.toFrame == now.toFrame && before->second.rect == now.rect &&
+                    before->second.opacity == now.opacity &&
+                    before->second.vibrant == now.vibrant &&
+                    before->second.rasterized == now.rasterized &&
+                    before->second.rasterizationScale == now.rasterizationScale;
+  if (!same) {
+    damage += alignedRegion(now.rect);
+    if (before != snapshots_.end()) damage += alignedRegion(before->second.rect);
+  } else if (layer.needsDisplay()) {
+    const Rect r = layer.needsDisplayRect();
+    damage += alignedRegion(
+        now.toFrame.mapRect(QRectF(r.x(), r.y(), r.width(), r.height())).intersected(clip));
+  }
+  const QRectF subClip = layer.masksToBounds() ? clip.intersected(now.rect) : clip;
+  for (const auto& sublayer : layer.sublayers()) {
+    collectDamage(*sublayer, now.toFrame, subClip, damage, taken);
+  }
+  taken.emplace(&layer, std::move(now));
+}
+
+QRegion Compositor::damageSince(Layer& root, Size size, double scale, Snapshots& taken) const {
+  const QRectF whole(0, 0, size.width, size.height);
+  if (backgroundChanged_ || frame_.isNull() || size != frameSize_ || scale != frameScale_) {
+    QRegion ignored;
+    collectDamage(root, QTransform(), whole, ignored, taken);
+    return alignedRegion(whole);
+  }
+  QRegion damage;
+  collectDamage(root, QTransform(), whole, damage, taken);
+  // Layers that were shown and are no longer.
+  for (const auto& [layer, snapshot] : snapshots_) {
+    if (!taken.count(layer) || snapshot.layer.expired()) damage += alignedRegion(snapshot.rect);
+  }
+  return damage & alignedRegion(whole);
+}
+
+bool Compositor::needsFrame(Layer& root, Size size, double scale) {
+  Snapshots taken;
+  return !damageSince(root, size, scale, taken).isEmpty();
+}
+
+bool Compositor::renderFrame(Layer& root, Size size, double scale) {
+  Snapshots taken;
+  const QRegion damage = damageSince(root, size, scale, taken);
+  snapshots_ = std::move(taken);
+  lastDamage_ = damage;
+  if (damage.isEmpty()) return false;
+
+  if (frame_.isNull() || size != frameSize_ || scale != frameScale_) {
+    frame_ = QImage(std::max(1, static_cast<int>(std::ceil(size.width * scale))),
+                    std::max(1, static_cast<int>(std::ceil(size.height * scale))),
+                    QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(scale);
+    frameSize_ = size;
+    frameScale_ = scale;
+  }
+  backgroundChanged_ = false;
+  {
+    QPainter painter(&frame_);
+    painter.setClipRegion(damage);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, size.width, size.height), background_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawTree(root, painter);
+  }
+  ++framesProduced_;
+  return true;
+}
+
+}  // namespace quartz

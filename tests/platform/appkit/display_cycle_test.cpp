@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QPainter>
+
+#include "platform/appkit/AnimationContext.h"
+#include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/LayoutConstraint.h"
+#include "platform/appkit/Window.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/quartz/BasicAnimation.h"
+#include "tests/platform/appkit/ManualTime.h"
+#include "tests/platform/appkit/draw_test_support.h"
+
+using appkit::GraphicsContext;
+using foundation::Rect;
+using foundation::RunLoop;
+using foundation::Timer;
+
+namespace {
+// A view that fills itself with its colour.
+std::shared_ptr<PaintView> swatch(const Rect& frame, std::shared_ptr<QColor> color) {
+  return makePaintView(frame, [color](PaintView& view, const Rect&) {
+    GraphicsContext::currentContext()->graphicsPort()->fillRect(
+        QRectF(0, 0, view.bounds().width(), view.bounds().height()), *color);
+  });
+}
+
+struct Shown {
+  Shown() {
+    window->setFrame(Rect(0, 0, 40, 20));
+    window->setContentView(root);
+    root->addSubview(box);
+    RunLoop::deliver([] {});  // the first frame
+  }
+  QColor pixel(int x, int y) const { return window->currentFrame().pixelColor(x, y); }
+  ManualTime time;
+  std::shared_ptr<appkit::Window> window = std::make_shared<appkit::Window>();
+  std::shared_ptr<appkit::View> root = std::make_shared<appkit::View>();
+  std::shared_ptr<QColor> color = std::make_shared<QColor>(Qt::red);
+  std::shared_ptr<PaintView> box = swatch(Rect(10, 5, 10, 10), color);
+};
+}  // namespace
+
+TEST(DisplayCycleTest, AValueSetInATimerIsOnScreenBeforeTheNextTick) {
+  Shown shown;
+  EXPECT_EQ(shown.pixel(15, 10), QColor(Qt::red));
+  int ticks = 0;
+  std::vector<QColor> seenAtTick;
+  Timer::schedule(
+      0.5, nullptr,
+      [&](Timer&) {
+        seenAtTick.push_back(shown.pixel(15, 10));
+        *shown.color = ++ticks == 1 ? QColor(Qt::green) : QColor(Qt::blue);
+        shown.box->setNeedsDisplay(true);
+      },
+      true);
+  shown.time.loop->advanceBy(1.0);
+  EXPECT_EQ(seenAtTick, (std::vector<QColor>{QColor(Qt::red), QColor(Qt::green)}));
+  EXPECT_EQ(shown.pixel(15, 10), QColor(Qt::blue));
+}
+
+TEST(DisplayCycleTest, LayoutAfterATimerComesBeforeTheFrame) {
+  Shown shown;
+  auto placed = swatch(Rect(), shown.color);
+  placed->setTranslatesAutoresizingMaskIntoConstraints(false);
+  shown.root->addSubview(placed);
+  shown.root->addConstraints(appkit::LayoutConstraint::constraintsWithVisualFormat(
+      "H:|-30-[v(5)]", 0, {}, {{"v", placed}}));
+  shown.root->addConstraints(appkit::LayoutConstraint::constraintsWithVisualFormat(
+      "V:|-0-[v(5)]", 0, {}, {{"v", placed}}));
+  Timer::schedule(
+      0.5, nullptr, [](Timer&) {}, false);
+  shown.time.loop->advanceBy(0.5);
+  EXPECT_EQ(placed->frame(), Rect(30, 0, 5, 5));
+  EXPECT_EQ(shown.pixel(32, 2), QColor(Qt::red));
+}
+
+TEST(DisplayCycleTest, NothingChangingMeansNoFrameAndNoWakeUp) {
+  Shown shown;
+  const auto frames = shown.window->framesProduced();
+  // A poll that finds nothing new, twice a second, for ten seconds.
+  Timer::schedule(
+      0.5, nullptr, [](Timer&) {}, true);
+  shown.time.loop->advanceBy(10);
+  EXPECT_EQ(shown.window->framesProduced(), frames);
+  EXPECT_EQ(shown.window->frameRequests(), 0u);
+  EXPECT_EQ(shown.time.loop->scheduledTimerCount(), 1u);
+}
+
+TEST(DisplayCycleTest, WhileSomethingMovesFramesComeAtMostSixtyASecondAndStopAfter) {
+  Shown shown;
+  shown.box->setWantsLayer(true);
+  RunLoop::deliver([&] {
+    auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
+    pass->setToValue(quartz::Transform3D::makeTranslation(-10, 0, 0));
+    pass->setDuration(1.0);
+    shown.box->layer()->addAnimation(pass, "transform");
+  });
+  const auto before = shown.window->framesProduced();
+  shown.time.loop->advanceBy(0.5);
+  const auto halfway = shown.window->framesProduced() - before;
+  EXPECT_GE(halfway, 25u);
+  EXPECT_LE(halfway, 31u);
+  // 5 points left of its place: the box spans 5..15.
+  EXPECT_EQ(shown.pixel(6, 10), QColor(Qt::red));
+  EXPECT_NE(shown.pixel(16, 10), QColor(Qt::red));
+  shown.time.loop->advanceBy(1.0);
+  const auto after = shown.window->framesProduced();
+  EXPECT_EQ(shown.pixel(16, 10), QColor(Qt::red)) << "back at its own place";
+  shown.time.loop->advanceBy(5.0);
+  EXPECT_EQ(shown.window->framesProduced(), after);
+  EXPECT_EQ(shown.time.loop->scheduledTimerCount(), 0u);
+}
+
+TEST(DisplayCycleTest, AViewWithoutALayerMovingInAGroupIsDrawnOnItsWay) {
+  Shown shown;
+  RunLoop::deliver([&] {
+    appkit::AnimationContext::runAnimationGroup([&](appkit::AnimationContext& context) {
+      context.setDuration(1.0);
+      context.setAllowsImplicitAnimation(true);
+      shown.box->setFrame(Rect(30, 5, 10, 10));
+    });
+  });
+  shown.time.loop->advanceBy(0.5);
+  EXPECT_EQ(shown.pixel(21, 10), QColor(Qt::red));  // the box at 20..30
+  EXPECT_NE(shown.pixel(15, 10), QColor(Qt::red)) << "nothing left behind";
+  EXPECT_NE(shown.pixel(35, 10), QColor(Qt::red));
+  shown.time.loop->advanceBy(0.6);
+  EXPECT_EQ(shown.pixel(35, 10), QColor(Qt::red));
+  EXPECT_NE(shown.pixel(25, 10), QColor(Qt::red));
+}
