@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRectF>
 #include <QRegularExpression>
+#include <memory>
 
 #include "BridgeFixture.h"
 #include "tests/platform/appkit/VirtualDisplay.h"
@@ -44,8 +45,10 @@ class BridgeWidgetTest : public BridgeFixture {
 
   // vesk-today in its window, writing its view tree on SIGUSR1.
   QProcess& startToday() {
+    display_ = std::make_unique<VirtualDisplay>();
+    EXPECT_TRUE(display_->running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
     QProcessEnvironment screen;
-    const auto displayEnvironment = display_.environment();
+    const auto displayEnvironment = display_->environment();
     for (const char* name : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"}) {
       screen.insert(name, displayEnvironment.value(name));
     }
@@ -97,7 +100,7 @@ class BridgeWidgetTest : public BridgeFixture {
               0);
   }
 
-  VirtualDisplay display_;
+  std::unique_ptr<VirtualDisplay> display_;  // only for a test that opens the window
   QProcessEnvironment screen_;
 };
 
@@ -124,7 +127,6 @@ TEST_F(BridgeWidgetTest, TheWidgetShowsMpvAndTurnsIdleWhenItQuits) {
 }
 
 TEST_F(BridgeWidgetTest, ClicksInTheWindowReachMpv) {
-  ASSERT_TRUE(display_.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
   startBridge();
   startMpv(kAlbum);
   ASSERT_TRUE(waitFor([&] { return state().value("title").toString() == "Morning Tram"; }));
