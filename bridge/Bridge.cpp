@@ -43,6 +43,9 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
       reporter_(std::move(reporter)) {
+  publishSoon_.setSingleShot(true);
+  publishSoon_.setInterval(0);
+  connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
   tick_.setInterval(kPositionInterval);
   connect(&tick_, &QTimer::timeout, this, [this] {
     const auto found = followed_ ? players_.find(*followed_) : players_.end();
@@ -77,6 +80,7 @@ bool Bridge::start() {
 
 void Bridge::stop() {
   tick_.stop();
+  publishSoon_.stop();
   writer_.removeAll();
 }
 
@@ -191,14 +195,15 @@ void Bridge::onSeeked(const QDBusMessage& message) {
   if (!player) return;
   if (const auto position = microseconds(message.arguments().value(0))) {
     player->position = *position;
-    if (followed_ == name) publish();
+    if (followed_ == name) publishSoon();
   }
 }
 
 void Bridge::requestPosition() {
-  if (!followed_) return;
-  const QString name = *followed_;
-  Player& player = players_.at(name);
+  const auto found = followed_ ? players_.find(*followed_) : players_.end();
+  if (found == players_.end()) return;
+  const QString name = found->first;
+  Player& player = found->second;
   // One question at a time: a player that does not answer is not asked again
   // until the time limit has passed.
   if (player.positionPending) return;
@@ -213,7 +218,7 @@ void Bridge::requestPosition() {
               if (const auto position = microseconds(reply.arguments().value(0))) {
                 found->second.position = *position;
               }
-              if (followed_ == name) publish();
+              if (followed_ == name) publishSoon();
             });
 }
 
@@ -238,10 +243,15 @@ void Bridge::update() {
     followed_ = chosen;
     if (followed_) requestPosition();
   }
-  publish();
+  publishSoon();
+}
+
+void Bridge::publishSoon() {
+  if (!publishSoon_.isActive()) publishSoon_.start();
 }
 
 void Bridge::publish() {
+  publishSoon_.stop();
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
   const bool following = found != players_.end();
   const protocol::PlaybackState state =

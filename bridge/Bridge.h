@@ -70,6 +70,9 @@ class Bridge : public QObject {
 
   // Chooses the player to follow and writes what it shows.
   void update();
+  // Publishes once the events already queued have been handled: a burst of
+  // signals costs one write.
+  void publishSoon();
   void publish();
   void publishArtwork();
   void report(const std::string& message);
@@ -84,5 +87,6 @@ class Bridge : public QObject {
   // What the artwork file was last made from: the player, its track and URL.
   std::optional<QString> artworkSource_;
   QTimer tick_;
+  QTimer publishSoon_;
   std::string lastProblem_;
 };

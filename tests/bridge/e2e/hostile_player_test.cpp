@@ -1,5 +1,5 @@
-// A player on the bus that sends malformed and huge metadata and then never
-// answers a call: the bridge shows what it can of it, bounded, and goes on
+// A player on the bus that sends malformed and huge metadata, and a flood of
+// it, and then never answers a call: the bridge shows what it can of it, bounded, and goes on
 // answering the widget at once and following the bus.
 
 #include <gtest/gtest.h>
@@ -39,6 +39,14 @@ TEST(HostilePlayer, Serve) {
   auto seeked = QDBusMessage::createSignal(kPath, iface, "Seeked");
   seeked << QString("soon");
   bus.send(seeked);
+  // A flood of changes, as fast as the bus takes them.
+  for (int i = 0; i < 2000; ++i) {
+    sendPropertiesChanged(
+        bus, {iface,
+              QVariantMap{{"PlaybackStatus", "Playing"},
+                          {"Metadata", QVariantMap{{"xesam:title", QString::number(i)}}}},
+              QStringList{}});
+  }
   // Then a track made of wrong types, and a title of 8 million characters.
   const QVariantMap metadata = {
       {"xesam:title", QString(8'000'000, QChar('x'))},
