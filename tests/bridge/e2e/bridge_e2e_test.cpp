@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 
 #include "BridgeFixture.h"
 
@@ -145,6 +146,46 @@ TEST_F(BridgeE2E, StopsInOrderAndRefusesASecondBridge) {
   const Run handler = run(VESK_MPRIS_PROGRAM, {"vesk://next"});
   EXPECT_EQ(handler.exitCode, 1);
   EXPECT_TRUE(handler.err.contains("no vesk-mpris runs")) << handler.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using BridgeProgram = BridgeFixture;
+
+TEST_F(BridgeProgram, AnswersHelpVersionAndBadOptionsAsAProgramShould) {
+  const Run help = run(VESK_MPRIS_PROGRAM, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: vesk-mpris [--player NAME]\n"));
+  EXPECT_TRUE(help.err.isEmpty());
+  const Run version = run(VESK_MPRIS_PROGRAM, {"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.out.contains(QRegularExpression("^vesk-mpris \\d+\\.\\d+\\.\\d+\n$")))
+      << version.out.toStdString();
+  for (const QStringList& bad :
+       {QStringList{"--bogus"}, QStringList{"--player"}, QStringList{"--player", "no/name"}}) {
+    const Run refused = run(VESK_MPRIS_PROGRAM, bad);
+    EXPECT_EQ(refused.exitCode, 2) << bad.join(' ').toStdString();
+    const QStringList lines = refused.err.split('\n');
+    EXPECT_TRUE(lines[0].startsWith("vesk-mpris: ")) << refused.err.toStdString();
+    EXPECT_EQ(lines.value(1), "Usage: vesk-mpris [--player NAME]");
+    EXPECT_TRUE(refused.out.isEmpty());
+  }
+}
+
+TEST_F(BridgeProgram, WithoutASessionBusSaysSoAndLeavesNothing) {
+  QProcess bridge;
+  auto env = environment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-bus"));
+  bridge.setProcessEnvironment(env);
+  bridge.start(VESK_MPRIS_PROGRAM, {});
+  ASSERT_TRUE(bridge.waitForFinished(10000));
+  EXPECT_EQ(bridge.exitCode(), 1);
+  const QString err = QString::fromUtf8(bridge.readAllStandardError());
+  EXPECT_TRUE(err.startsWith("vesk-mpris: no session bus")) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(container() + "/playbackstate.dat"));
+  EXPECT_FALSE(QFile::exists(runtime() + "/vesk-mpris.socket"));
 }
 
 }  // namespace
