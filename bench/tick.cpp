@@ -1,8 +1,10 @@
-// One poll tick of a running widget: the state file read and decoded, the
-// values applied, the artwork's modification time asked, and what the tick
-// left to lay out and draw. Next to it, the floor: the same system calls done
-// bare (as bench/poll_read's BM_BareSystemCalls), measured in the same run,
-// so each tick also reports its time as a multiple of the floor.
+// One poll tick of a running widget, as the run loop delivers it: the state
+// file read and decoded, the values applied, the artwork's modification time
+// asked, and the display cycle after it (layout, and a frame when something
+// changed). Next to it, the floor: the same system calls done bare (as
+// bench/poll_read's BM_BareSystemCalls), measured in the same run, so each
+// tick also reports its time as a multiple of the floor. Counters say what a
+// tick left to draw and how many frames and layer bitmaps it cost.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,12 +20,13 @@
 
 #include <QGuiApplication>
 
-#include "platform/appkit/ViewRendering.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "platform/quartz/Compositor.h"
+#include "platform/quartz/Layer.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
@@ -79,30 +82,43 @@ struct RunningWidget {
         notification_center::loadExtension(notification_center::defaultExtensionManifestPath()));
     window->setContentView(controller->view());
     window->setBackingScaleFactor(2.0);
-    loop->runUntil(1.0);
+    settle();
+    // Past startScrolling and the passes it began: the widget at rest.
+    loop->runUntil(60.0);
     settle();
   }
   ~RunningWidget() {
     foundation::RunLoop::setMain(nullptr);
     foundation::Clock::setCurrent(nullptr);
   }
-  // What the host does after a change: lay out at the fitting height and draw.
+  // What the host does after a change: the height the content needs, and a frame.
   void settle() {
-    const auto root = controller->view();
-    window->setFrame(appkit::Rect(0, 0, 320, root->fittingSize().height));
-    root->layoutSubtreeIfNeeded();
-    appkit::renderViewToImage(*root, 2.0);
+    window->setFrame(appkit::Rect(0, 0, 320, controller->view()->fittingSize().height));
+    clock->advance(0.05);
+    window->displayIfNeeded();
   }
-  // Views the tick marked for drawing, and whether it left layout to do.
-  int dirtyViews() const {
-    int count = 0;
-    std::function<void(const appkit::View&)> visit = [&](const appkit::View& view) {
-      if (view.isHidden()) return;  // not drawn, whatever it is marked
-      count += view.needsDisplay() ? 1 : 0;
-      for (const auto& subview : view.subviews()) visit(*subview);
+  // Half a second after the last one, as the run loop delivers it, with the
+  // display cycle after it.
+  void tick() {
+    foundation::RunLoop::deliver([this] { controller->timer(nullptr); });
+  }
+  // What a poll leaves for the display cycle: layers to draw, and the area
+  // of them, in square points.
+  std::pair<int, double> probe() {
+    clock->advance(0.5);
+    controller->timer(nullptr);
+    int layers = 0;
+    double area = 0;
+    std::function<void(quartz::Layer&)> visit = [&](quartz::Layer& layer) {
+      if (layer.needsDisplay()) {
+        ++layers;
+        area += layer.needsDisplayRect().width() * layer.needsDisplayRect().height();
+      }
+      for (const auto& sublayer : layer.sublayers()) visit(*sublayer);
     };
-    visit(*controller->view());
-    return count;
+    visit(*controller->view()->layer());
+    window->displayIfNeeded();
+    return {layers, area};
   }
 };
 
@@ -190,24 +206,31 @@ void BM_BareSystemCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSystemCalls);
 
-// Ticks back to back (warm), or each after evicting the caches (cold), each
-// against the floor measured the same way. `between` runs untimed after each.
+// Ticks half a second apart back to back (warm), or each after evicting the
+// caches (cold), against the floor measured the same way. `between` runs
+// untimed after each tick.
 void runTicks(benchmark::State& state, RunningWidget& widget, const Container& container, bool cold,
               const std::function<void()>& between) {
   const double floor = floorSeconds(container, cold);
-  int dirty = 0;
-  bool needsLayout = false;
+  between();
+  const auto [layers, area] = widget.probe();
+  const auto frames = widget.window->framesProduced();
+  const auto bitmaps = quartz::Compositor::rasterizations();
   TickTimer timer;
   for (auto _ : state) {
+    widget.clock->advance(0.5);
     if (cold) evictCaches();
-    timer.time(state, [&] { widget.controller->timer(nullptr); });
-    dirty = std::max(dirty, widget.dirtyViews());
-    needsLayout = needsLayout || widget.controller->view()->needsLayout();
+    timer.time(state, [&] { widget.tick(); });
     between();
   }
   timer.report(state, floor);
-  state.counters["views_dirtied"] = dirty;
-  state.counters["needs_layout"] = needsLayout;
+  const double ticks = static_cast<double>(state.iterations());
+  state.counters["layers_to_draw"] = layers;
+  state.counters["area_to_draw_pt2"] = area;
+  state.counters["frames_per_tick"] =
+      static_cast<double>(widget.window->framesProduced() - frames) / ticks;
+  state.counters["bitmaps_per_tick"] =
+      static_cast<double>(quartz::Compositor::rasterizations() - bitmaps) / ticks;
 }
 
 // Nothing in the file changed since the last tick.
@@ -215,8 +238,6 @@ void BM_TickUnchanged(benchmark::State& state) {
   Container container(stateRecord(kTitle, "1:42"));
   container.use();
   RunningWidget widget;
-  widget.controller->timer(nullptr);
-  widget.settle();
   runTicks(state, widget, container, state.range(0) != 0, [] {});
 }
 BENCHMARK(BM_TickUnchanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
@@ -228,13 +249,10 @@ void BM_TickElapsedChanged(benchmark::State& state) {
   Container second(stateRecord(kTitle, "1:43"));
   first.use();
   RunningWidget widget;
-  widget.controller->timer(nullptr);
-  widget.settle();
   bool flip = false;
   runTicks(state, widget, first, state.range(0) != 0, [&] {
     (flip ? first : second).use();
     flip = !flip;
-    widget.settle();
   });
 }
 BENCHMARK(BM_TickElapsedChanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
@@ -264,21 +282,20 @@ void BM_TickHugeTitleArrives(benchmark::State& state) {
   Container container(stateRecord(kTitle, "1:42"));
   container.use();
   RunningWidget widget;
-  widget.controller->timer(nullptr);
-  widget.settle();
   double worst = 0;
   int generation = 0;
   for (auto _ : state) {
     std::ofstream(container.dir / "playbackstate.dat", std::ios::trunc)
         << stateRecord(hugeTitle(++generation, static_cast<int>(state.range(0))), "1:42");
+    widget.clock->advance(0.5);
     const auto start = Clock::now();
-    widget.controller->timer(nullptr);
-    widget.settle();
+    widget.tick();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     worst = std::max(worst, seconds);
   }
   state.counters["worst_ms"] = worst * 1e3;
+  // The evicting buffer of the cold runs counts here too: run alone to read it.
   state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_TickHugeTitleArrives)
@@ -291,15 +308,32 @@ void BM_TickHugeTitleUnchanged(benchmark::State& state) {
   Container huge(stateRecord(hugeTitle(0), "1:42"));
   huge.use();
   RunningWidget widget;
-  widget.controller->timer(nullptr);
-  widget.settle();
+  TickTimer timer;
   for (auto _ : state) {
-    widget.controller->timer(nullptr);
-    benchmark::DoNotOptimize(widget.controller->titleLabel.get());
+    widget.clock->advance(0.5);
+    timer.time(state, [&] { widget.tick(); });
   }
   state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
-BENCHMARK(BM_TickHugeTitleUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickHugeTitleUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One animation frame while the 64 KiB title passes: its layer is far above
+// the compositor's bitmap bound, so it is drawn directly, only what shows.
+void BM_HugeTitlePassFrame(benchmark::State& state) {
+  Container huge(stateRecord(hugeTitle(0), "1:42"));
+  huge.use();
+  RunningWidget widget;
+  widget.controller->startScrolling(nullptr);  // a pass of some hours begins
+  const auto frames = widget.window->framesProduced();
+  TickTimer timer;
+  for (auto _ : state) {
+    widget.clock->advance(appkit::Window::kFrameInterval);
+    timer.time(state, [&] { widget.window->displayIfNeeded(); });
+  }
+  state.counters["frames"] = static_cast<double>(widget.window->framesProduced() - frames);
+  state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_HugeTitlePassFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

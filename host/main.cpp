@@ -19,8 +19,21 @@ namespace {
 
 constexpr char kProgram[] = "vesk-today";
 
+bool hasEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
 int run(int argc, char** argv, const host::HostOptions& options) {
-  if (options.headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (options.headless()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&
+             !hasEnvironment("QT_QPA_PLATFORM")) {
+    // Qt would abort; say what to do instead.
+    std::cerr << kProgram << ": no display to show the window on; --snapshot and --describe "
+              << "run without one\n";
+    return 1;
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(kProgram);
   registerWidgetClasses();

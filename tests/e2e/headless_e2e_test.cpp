@@ -147,6 +147,20 @@ TEST_F(ProgramTest, BadCommandLinesAreOneLineAndTheUsageWithStatus2) {
   EXPECT_TRUE(version.out.startsWith("vesk-today ")) << version.out.toStdString();
 }
 
+TEST_F(ProgramTest, WithNoDisplayTheWindowSaysWhatToDoInstead) {
+  QProcess process;
+  auto env = environment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  process.setProcessEnvironment(env);
+  process.start(VESK_TODAY_PROGRAM, QStringList{});
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+            "vesk-today: no display to show the window on; --snapshot and --describe run without "
+            "one\n");
+}
+
 TEST_F(ProgramTest, ASnapshotThatCannotBeWrittenFails) {
   const Run run = today({"--snapshot", scratch.filePath("no/such/folder/x.png"), "--after", "0"});
   EXPECT_EQ(run.exitCode, 1);
