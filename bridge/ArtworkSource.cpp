@@ -1,0 +1,80 @@
+#include "bridge/ArtworkSource.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QUrl>
+
+#include "platform/appkit/ImageDecoder.h"
+#include "platform/foundation/FileManager.h"
+
+namespace {
+
+// Only the header is read: an image the widget would refuse is not copied,
+// and nothing else (a file that is no image) reaches the container.
+bool looksLikeArtwork(const std::string& bytes) {
+  const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+  QBuffer buffer;
+  buffer.setData(data);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  if (!reader.canRead()) return false;
+  // Every format the widget reads tells its size in its header.
+  const QSize size = reader.size();
+  return size.isValid() &&
+         std::int64_t(size.width()) * size.height() <= appkit::kMaxDecodedImagePixels;
+}
+
+std::optional<std::string> fileBytes(const QUrl& url) {
+  // file://localhost/... and file:///... name this machine; any other host
+  // does not, and a query or fragment is no part of a path.
+  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return std::nullopt;
+  if (url.hasQuery() || url.hasFragment()) return std::nullopt;
+  // The path itself: toLocalFile would make "//host/path" of a host.
+  const QString path = url.path(QUrl::FullyDecoded);
+  if (!path.startsWith('/') || path.contains(QChar(0))) return std::nullopt;
+  // No "." or ".." elements: the file read is the one the URL spells out.
+  for (const QString& element : path.split('/')) {
+    if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
+  }
+  const auto data = foundation::FileManager::defaultManager().contentsOfURL(
+      foundation::URL::fileURLWithPath(path.toStdString()), kMaxArtworkFileLength);
+  if (!data) return std::nullopt;
+  return std::string(data->view());
+}
+
+std::optional<std::string> dataBytes(const QString& text) {
+  // data:[<media type>][;base64],<data>
+  const qsizetype comma = text.indexOf(',');
+  if (comma < 0) return std::nullopt;
+  const QString header = text.mid(5, comma - 5);
+  const QByteArray payload = text.mid(comma + 1).toLatin1();
+  QByteArray bytes;
+  if (header.endsWith(QStringLiteral(";base64"), Qt::CaseInsensitive)) {
+    auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    bytes = std::move(*decoded);
+  } else {
+    bytes = QByteArray::fromPercentEncoding(payload);
+  }
+  if (std::size_t(bytes.size()) > kMaxArtworkFileLength) return std::nullopt;
+  return bytes.toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> artworkBytes(const QString& artUrl) {
+  if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
+    bytes = dataBytes(artUrl);
+  } else {
+    const QUrl url(artUrl, QUrl::StrictMode);
+    if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
+      bytes = fileBytes(url);
+    }
+  }
+  if (!bytes || !looksLikeArtwork(*bytes)) return std::nullopt;
+  return bytes;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/TrackMetadata.h"
+#include "protocol/ContainerWriter.h"
+
+// vesk-mpris's running core: follows the MPRIS players on the session bus,
+// keeps the container's files showing the one it follows, and carries the
+// widget's commands to it. Everything happens on Qt's event loop; every call
+// to a player is asynchronous and has a time limit, so a player that hangs
+// holds up nothing.
+class Bridge : public QObject {
+  Q_OBJECT
+
+ public:
+  using Reporter = std::function<void(const std::string& message)>;
+
+  // How often the position is asked for while playing: the widget reads
+  // twice a second.
+  static constexpr auto kPositionInterval = std::chrono::milliseconds(500);
+  // How long a player may take to answer any call.
+  static constexpr int kCallTimeoutMilliseconds = 2000;
+
+  // `pinned`, when not empty, is the only player followed (`--player NAME`).
+  Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pinned, Reporter reporter);
+
+  // Starts watching the bus and writes the first (idle) state.
+  bool start();
+  // Removes the files: a bridge that has stopped shows nothing.
+  void stop();
+
+  // Carries out a command URL; empty when it went to the player, else why not.
+  std::string handleCommandURL(std::string_view url);
+
+ private slots:
+  void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+  void onPropertiesChanged(const QDBusMessage& message);
+  void onSeeked(const QDBusMessage& message);
+
+ private:
+  struct Player {
+    QString owner;  // the unique name: replies and signals are matched by it
+    TrackMetadata track;
+    bool playing = false;
+    std::int64_t position = 0;  // microseconds
+    std::uint64_t playChange = 0;
+    std::uint64_t appeared = 0;
+    bool positionPending = false;
+  };
+
+  void listPlayers();
+  void addPlayer(const QString& name, const QString& owner);
+  void load(const QString& name);
+  void applyProperties(const QString& name, const QVariantMap& properties);
+  void requestPosition();
+  Player* playerOwnedBy(const QString& owner, QString* name = nullptr);
+  // Calls `method` on `service`; `done` gets the reply when one came in time.
+  void callAsync(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
+
+  // Chooses the player to follow and writes what it shows.
+  void update();
+  // Publishes once the events already queued have been handled: a burst of
+  // signals costs one write.
+  void publishSoon();
+  void publish();
+  void publishArtwork();
+  void report(const std::string& message);
+
+  QDBusConnection bus_;
+  protocol::ContainerWriter writer_;
+  QString pinned_;
+  Reporter reporter_;
+  std::map<QString, Player> players_;  // by well-known name
+  std::optional<QString> followed_;
+  std::uint64_t counter_ = 0;
+  // What the artwork file was last made from: the player, its track and URL.
+  std::optional<QString> artworkSource_;
+  QTimer tick_;
+  QTimer publishSoon_;
+  std::string lastProblem_;
+};

@@ -1,0 +1,87 @@
+#include "bridge/Options.h"
+
+#include "protocol/PrintableText.h"
+
+namespace {
+
+// The part of a bus name after "org.mpris.MediaPlayer2.": elements of
+// [A-Za-z0-9_-] joined by dots.
+bool isPlayerName(const std::string& name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.' || name.back() == '.') return false;
+  char previous = 0;
+  for (const char c : name) {
+    const bool element = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!element && c != '.') return false;
+    if (c == '.' && previous == '.') return false;
+    previous = c;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string bridgeUsageText() {
+  return "Usage: vesk-mpris [--player NAME]\n"
+         "       vesk-mpris URL\n"
+         "Shows the MPRIS player on the session bus that plays, or played last, to\n"
+         "vesk-today, and carries the widget's commands to it. With a vesk:// URL,\n"
+         "hands that command to the running vesk-mpris.\n"
+         "\n"
+         "  --player NAME  follow only org.mpris.MediaPlayer2.NAME (and its instances)\n"
+         "  --help         show this help and exit\n"
+         "  --version      show the version and exit\n";
+}
+
+ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments) {
+  BridgeOptions options;
+  bool optionsEnd = false;
+  bool help = false;
+  bool version = false;
+  const auto failure = [](std::string error) { return ParsedBridgeOptions{std::nullopt, error}; };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!optionsEnd && argument == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument.starts_with("-") && argument != "-") {
+      const std::size_t equals = argument.find('=');
+      const std::string name = argument.substr(0, equals);
+      if (name == "--player") {
+        std::string value;
+        if (equals != std::string::npos) {
+          value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          return failure("option --player needs a player's name");
+        }
+        if (!isPlayerName(value)) {
+          return failure("--player " + protocol::printableText(value) +
+                         " is no player's name (such as mpv or vlc)");
+        }
+        options.player = value;
+      } else if ((name == "--help" || name == "--version") && equals != std::string::npos) {
+        return failure("option " + name + " takes no value");
+      } else if (argument == "--help") {
+        help = true;
+      } else if (argument == "--version") {
+        version = true;
+      } else {
+        return failure("unknown option " + protocol::printableText(argument));
+      }
+    } else if (options.url) {
+      return failure("one URL at a time, not also " + protocol::printableText(argument));
+    } else {
+      options.url = argument;
+    }
+  }
+  if (help || version) {
+    options.action = help ? BridgeOptions::Action::Help : BridgeOptions::Action::Version;
+    return {options, {}};
+  }
+  if (options.url) {
+    if (!options.player.empty()) return failure("--player follows players and takes no URL");
+    options.action = BridgeOptions::Action::Deliver;
+  }
+  return {options, {}};
+}

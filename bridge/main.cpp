@@ -1,0 +1,107 @@
+// vesk-mpris: shows the MPRIS player of the session bus to vesk-today, and is
+// the desktop's handler of the widget's vesk:// URLs for it.
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bridge/Bridge.h"
+#include "bridge/Options.h"
+#include "bridge/QuitSignal.h"
+#include "protocol/CommandClient.h"
+#include "protocol/CommandServer.h"
+#include "protocol/CommandSocket.h"
+#include "protocol/CommandURL.h"
+#include "protocol/ContainerWriter.h"
+#include "protocol/RuntimeDirectory.h"
+
+namespace {
+
+constexpr char kProgram[] = "vesk-mpris";
+// Well within the second the widget gives a handler.
+constexpr auto kAnswerPatience = std::chrono::milliseconds(900);
+
+void report(const std::string& message) {
+  std::cerr << kProgram << ": " << message << std::endl;
+}
+
+int fail(const std::string& message) {
+  report(message);
+  return 1;
+}
+
+// The handler's side: hands the URL to the running bridge and exits.
+int deliver(const std::string& socketPath, const std::string& url) {
+  using Outcome = protocol::CommandDelivery::Outcome;
+  const auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
+  switch (delivery.outcome) {
+    case Outcome::Done:
+      return 0;
+    case Outcome::Refused:
+      return fail(delivery.message);
+    case Outcome::NoServer: {
+      // A bridge follows a player it was started beside; one started for a
+      // single command would have nothing to carry it to yet.
+      const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
+      return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
+    }
+    case Outcome::Failed:
+      break;
+  }
+  return fail("cannot hand the command to vesk-mpris: " + delivery.message);
+}
+
+int follow(int argc, char** argv, const BridgeOptions& options, const std::string& socketPath) {
+  // Blocked before Qt starts its D-Bus thread; see QuitSignal.
+  QuitSignal quitSignal;
+  // Started from a desktop session, standard error may be gone: a report must
+  // not end the bridge.
+  ::signal(SIGPIPE, SIG_IGN);
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(kProgram);
+  auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
+  if (!writer) return fail(writer.error());
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    return fail("no session bus: " + bus.lastError().message().toStdString());
+  }
+  Bridge bridge(bus, std::move(*writer), QString::fromStdString(options.player), report);
+  auto server = protocol::CommandServer::listen(
+      socketPath, [&bridge](std::string_view url) { return bridge.handleCommandURL(url); }, report);
+  if (!server) return fail(server.error());
+  quitSignal.onQuit([] { QCoreApplication::quit(); });
+  if (!bridge.start()) return 1;
+  const int status = QCoreApplication::exec();
+  bridge.stop();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedBridgeOptions parsed =
+      parseBridgeOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << kProgram << ": " << parsed.error << '\n' << bridgeUsageText();
+    return 2;
+  }
+  const BridgeOptions& options = *parsed.options;
+  if (options.action == BridgeOptions::Action::Help) {
+    std::cout << bridgeUsageText();
+    return 0;
+  }
+  if (options.action == BridgeOptions::Action::Version) {
+    std::cout << kProgram << ' ' << VESK_MPRIS_VERSION << '\n';
+    return 0;
+  }
+  const auto runtime = protocol::privateRuntimeDirectory();
+  if (!runtime) return fail(runtime.error());
+  const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
+  if (options.action == BridgeOptions::Action::Deliver) return deliver(socketPath, *options.url);
+  return follow(argc, argv, options, socketPath);
+}

@@ -1,0 +1,125 @@
+// Artwork from mpris:artUrl: real files and data: URLs, read within the
+// widget's caps, and nothing else.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "bridge/ArtworkSource.h"
+
+namespace {
+
+QByteArray png(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+std::uint32_t crc32(const QByteArray& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+QByteArray bigEndian(std::uint32_t n) {
+  const char bytes[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  return QByteArray(bytes, 4);
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data) {
+  return bigEndian(std::uint32_t(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A PNG whose header claims `width` × `height`; its pixels are never read.
+QByteArray pngHeader(std::uint32_t width, std::uint32_t height) {
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR",
+               bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
+         chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+class ArtworkSourceTest : public testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.path() + "/" + name;
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+  }
+  QString fileURL(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  }
+  QString path(const QString& name) const { return dir_.path() + "/" + name; }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(ArtworkSourceTest, ReadsAnImageFileOrADataURLWhole) {
+  const QByteArray image = png(40);
+  const QString cover = write("my cover #1.png", image);
+  EXPECT_EQ(artworkBytes(fileURL(cover)), image.toStdString());
+  EXPECT_EQ(artworkBytes("file://localhost" + QUrl::fromLocalFile(cover).path(QUrl::FullyEncoded)),
+            image.toStdString());
+  EXPECT_EQ(artworkBytes("data:image/png;base64," + QString::fromLatin1(image.toBase64())),
+            image.toStdString());
+  EXPECT_EQ(artworkBytes("data:;base64," + QString::fromLatin1(image.toBase64())),
+            image.toStdString());
+  EXPECT_EQ(artworkBytes("data:image/png," + QString::fromLatin1(image.toPercentEncoding())),
+            image.toStdString());
+}
+
+TEST_F(ArtworkSourceTest, RefusesWhatIsNoArtworkFileOfTheURLsOwnPath) {
+  const QString cover = write("cover.png", png(8));
+  ASSERT_EQ(::mkfifo(path("pipe.png").toLocal8Bit().constData(), 0600), 0);
+  write("notes.txt", "not an image at all");
+  const QString sub = dir_.path() + "/sub";
+  ASSERT_EQ(::mkdir(sub.toLocal8Bit().constData(), 0700), 0);
+  // Larger than the widget reads; sparse, so it costs nothing to make.
+  const QString large = write("large.png", png(8));
+  ASSERT_EQ(::truncate(large.toLocal8Bit().constData(), off_t(kMaxArtworkFileLength) + 1), 0);
+  write("huge.png", pngHeader(8000, 8000));
+
+  const QString refused[] = {
+      fileURL(path("pipe.png")),  // would block a reader forever
+      fileURL(path("notes.txt")),
+      fileURL(sub),
+      fileURL(large),
+      fileURL(path("huge.png")),  // 64 megapixels
+      fileURL(path("missing.png")),
+      "file://" + sub + "/../cover.png",
+      "file://" + sub + "/%2E%2E/cover.png",
+      "file://" + sub + "/..%2Fcover.png",
+      "file://elsewhere" + cover,
+      "file://" + cover + "?x=1",
+      "file:cover.png",
+      "http://localhost/cover.png",
+      "https://example.invalid/cover.png",
+      "ftp://example.invalid/cover.png",
+      cover,  // a path is no URL
+      "data:image/png;base64,@@@not base64@@@",
+      "data:image/png;base64",
+      "data:text/plain,hello",
+      "",
+  };
+  for (const QString& url : refused) EXPECT_FALSE(artworkBytes(url)) << url.toStdString();
+  EXPECT_TRUE(artworkBytes(fileURL(cover)));
+  // The same header, of a size the widget shows.
+  EXPECT_TRUE(artworkBytes(fileURL(write("fine.png", pngHeader(100, 100)))));
+}
+
+}  // namespace
