@@ -33,9 +33,12 @@ class VirtualDisplay {
       // With -displayfd the server writes its display number once it
       // listens: proof that the socket is this server's and not one that
       // won the number first.
-      QStringList arguments{display,     "-auth", QString::fromStdString(authority_),
-                            "-nolisten", "tcp",   "-displayfd",
-                            "1"};
+      // -noreset: by default the server resets when its last client leaves,
+      // and refuses connections for a moment while it does, so a program
+      // started right after another has closed could not connect.
+      QStringList arguments{display,     "-auth",   QString::fromStdString(authority_),
+                            "-nolisten", "tcp",     "-displayfd",
+                            "1",         "-noreset"};
       for (int screen = 0; screen < screens; ++screen) {
         arguments << "-screen" << QString::number(screen) << "640x480x24";
       }
