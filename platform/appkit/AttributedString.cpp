@@ -4,6 +4,7 @@
 
 #include "platform/appkit/Appearance.h"
 #include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/LongText.h"
 
 namespace appkit {
 
@@ -34,17 +35,28 @@ TextAttributes AttributedString::attributesAtIndex(std::size_t index) const {
   return {};
 }
 
+namespace {
+
+double widthOfRun(const QString& part, const Font& font) {
+  return longTextDirection(part) != LongTextDirection::None ? longTextWidth(part, font)
+                                                            : font.widthOfString(part);
+}
+
+}  // namespace
+
 foundation::Size AttributedString::size() const {
+  if (size_) return *size_;
   foundation::Size size;
   std::size_t start = 0;
   for (const Run& run : runs_) {
     const Font& font = fontOf(run.attributes);
     const QString part =
         text_.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(run.length));
-    size.width += font.widthOfString(part);
+    size.width += widthOfRun(part, font);
     size.height = std::max(size.height, font.lineHeight());
     start += run.length;
   }
+  size_ = size;
   return size;
 }
 
@@ -76,10 +88,14 @@ void AttributedString::drawAtPoint(foundation::Point point) const {
     const Font& font = fontOf(run.attributes);
     const QString part =
         text_.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(run.length));
-    context->drawString(part, {x, baselineY}, font,
-                        run.attributes.foregroundColor.value_or(defaultColor));
-    x += font.widthOfString(part);
+    const Color color = run.attributes.foregroundColor.value_or(defaultColor);
+    if (const auto direction = longTextDirection(part); direction != LongTextDirection::None) {
+      drawLongText(*context, part, direction, {x, baselineY}, font, color);
+    } else {
+      context->drawString(part, {x, baselineY}, font, color);
+    }
     start += run.length;
+    if (start < length()) x += widthOfRun(part, font);
   }
 }
 
@@ -89,6 +105,7 @@ void MutableAttributedString::MutableString::appendString(const std::string& str
 
 void MutableAttributedString::appendCharacters(const QString& characters) {
   if (characters.isEmpty()) return;
+  size_.reset();
   text_ += characters;
   const auto added = static_cast<std::size_t>(characters.size());
   if (runs_.empty()) {
@@ -99,6 +116,7 @@ void MutableAttributedString::appendCharacters(const QString& characters) {
 }
 
 void MutableAttributedString::appendAttributedString(const AttributedString& other) {
+  size_.reset();
   text_ += other.characters();
   for (const Run& run : other.runs()) {
     if (!runs_.empty() && runs_.back().attributes == run.attributes) {

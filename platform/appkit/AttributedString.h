@@ -53,6 +53,8 @@ class AttributedString {
 
   // The width and height the text takes laid out on one line, in points; the
   // height is that of the tallest font used; an empty string measures 0 by 0.
+  // Measured once: the characters do not change (the editable form forgets it
+  // when they do).
   foundation::Size size() const;
   // The tallest ascender of the runs, in points.
   double ascender() const;
@@ -72,6 +74,7 @@ class AttributedString {
  protected:
   QString text_;
   std::vector<Run> runs_;  // lengths add up to text_.size(); no empty runs
+  mutable std::optional<foundation::Size> size_;
 };
 
 // The editable form. Characters appended through mutableString() take the

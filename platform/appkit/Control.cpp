@@ -54,8 +54,10 @@ bool Control::sendAction() {
 }
 
 void Control::setDoubleValue(double value) {
+  const double before = cell()->doubleValue();
   cell()->setDoubleValue(value);
-  setNeedsDisplay(true);
+  // A value that did not change (also once clamped) leaves the control as drawn.
+  if (cell()->doubleValue() != before) setNeedsDisplay(true);
 }
 
 void Control::setControlSize(ControlSize size) {

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 
 namespace appkit {
@@ -70,6 +71,7 @@ struct Font::Face {
   QFont qfont;
   double scale;
   QFontMetricsF metrics;
+  mutable QHash<QString, double> wordWidths;
 
   Face(std::string faceName, double size, const QString& family, QFont::Weight weight, bool italic)
       : name(std::move(faceName)),
@@ -143,6 +145,17 @@ double Font::lineHeight() const {
 
 double Font::widthOfString(const QString& string) const {
   return face_->metrics.horizontalAdvance(string) * face_->scale;
+}
+
+double Font::widthOfWord(const QString& word) const {
+  // Bounded: a stream of ever new titles must not grow it without end.
+  constexpr qsizetype kMaxRememberedWords = 16384;
+  auto& widths = face_->wordWidths;
+  if (const auto found = widths.constFind(word); found != widths.constEnd()) return *found;
+  if (widths.size() >= kMaxRememberedWords) widths.clear();
+  const double width = widthOfString(word);
+  widths.insert(word, width);
+  return width;
 }
 
 const QFont& Font::qfont() const {

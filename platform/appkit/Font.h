@@ -32,6 +32,9 @@ class Font {
   double descender() const;
   double lineHeight() const;
   double widthOfString(const QString& string) const;
+  // The same for a short piece of a long line, remembered per face: long
+  // lines repeat their words (see LongText.h).
+  double widthOfWord(const QString& word) const;
 
   // Qt sizes fonts in whole pixels only, so the face is kept at a whole pixel
   // size that is a multiple of the point size; drawing code scales the

@@ -24,7 +24,10 @@ TextField::TextField()
 }
 
 void TextField::setStringValue(const std::string& string) {
-  text_ = std::make_shared<AttributedString>(string, attributes());
+  auto text = std::make_shared<AttributedString>(string, attributes());
+  // The same text again changes nothing: no re-measure, no redraw.
+  if (*text == *text_) return;
+  text_ = std::move(text);
   invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
 }

@@ -27,7 +27,7 @@ class SystemClock final : public Clock {
 };
 
 // A clock that moves only when told to: wall-clock and monotonic time advance
-// together.
+// together, unless the wall clock is set apart.
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(Date start = Date::fromTimeIntervalSince1970(1'800'000'000.0))
@@ -36,6 +36,9 @@ class ManualClock final : public Clock {
   double monotonicNow() const override { return elapsed_; }
   void advance(double seconds) { elapsed_ += seconds; }
   void setMonotonicNow(double seconds) { elapsed_ = seconds; }
+  // Sets the wall clock forward or back, as a user or time sync does; the
+  // monotonic clock does not move.
+  void moveWallClock(double seconds) { wallStart_ = wallStart_.dateByAddingTimeInterval(seconds); }
 
  private:
   Date wallStart_;

@@ -1,0 +1,107 @@
+// Turning one set of playback values into what the widget shows.
+#include "platform/appkit/AnimationContext.h"
+#include "platform/appkit/Image.h"
+#include "widget/TodayViewController.h"
+
+namespace {
+
+// A member of another JSON type than the player writes counts as absent.
+std::optional<std::string> stringMember(const std::optional<PlaybackValues>& values,
+                                        const char* key) {
+  return values ? values->stringForKey(key) : std::nullopt;
+}
+
+std::optional<float> numberMember(const std::optional<PlaybackValues>& values, const char* key) {
+  if (!values) return std::nullopt;
+  const auto value = values->objectForKey(key);
+  if (!value || !value->isDouble()) return std::nullopt;
+  return values->floatForKey(key);
+}
+
+std::optional<bool> truthMember(const std::optional<PlaybackValues>& values, const char* key) {
+  if (!values) return std::nullopt;
+  const auto value = values->objectForKey(key);
+  if (!value || !(value->isBool() || value->isDouble())) return std::nullopt;
+  return values->boolForKey(key);
+}
+
+bool isNonEmpty(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
+
+}  // namespace
+
+void TodayViewController::setPlaying(bool playing) {
+  _playing = playing;
+  playButton->setHidden(playing);
+  pauseButton->setHidden(!_playing);
+}
+
+void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& values,
+                                           bool animateIfNeeded,
+                                           CompletionHandler completionHandler) {
+  const auto artist = stringMember(values, "artist");
+  const auto album = stringMember(values, "album");
+  const auto title = stringMember(values, "title");
+
+  // The layout is set on every call, whether or not the choice changed.
+  const bool trackLayout = values && (isNonEmpty(artist) || isNonEmpty(album) || isNonEmpty(title));
+  buttonsOnTopConstraint->setActive(!trackLayout);
+  buttonsCenteredConstraint->setActive(!trackLayout);
+  for (const auto& view : std::initializer_list<std::shared_ptr<appkit::View>>{
+           seekSlider, elapsedLabel, remainingLabel, albumArt}) {
+    view->setHidden(!trackLayout);
+  }
+
+  // On the poll's path the layout switch moves the views over 0.2 s; the
+  // host's path leaves it to the next layout pass, without animation.
+  if (animateIfNeeded) {
+    appkit::AnimationContext::runAnimationGroup([this](appkit::AnimationContext& context) {
+      context.setDuration(0.2);
+      context.setAllowsImplicitAnimation(true);
+      view()->layoutSubtreeIfNeeded();
+    });
+  }
+
+  const auto elapsed = stringMember(values, "elapsed");
+  const auto remaining = stringMember(values, "remaining");
+  const auto ratio = numberMember(values, "ratio");
+  if (!values) {
+    setPlaying(false);
+  } else if (const auto playing = truthMember(values, "playing")) {
+    setPlaying(*playing);
+  }
+
+  struct TrackLine {
+    const std::optional<std::string>& value;
+    const std::shared_ptr<appkit::TextField>& label;
+    const std::shared_ptr<appkit::LayoutConstraint>& positionConstraint;
+    std::optional<std::string>& remembered;
+  };
+  for (const TrackLine& line :
+       {TrackLine{artist, artistLabel, artistPositionConstraint, currentArtist},
+        TrackLine{album, albumLabel, albumPositionConstraint, currentAlbum},
+        TrackLine{title, titleLabel, titlePositionConstraint, currentTitle}}) {
+    // Compared with what was last handed to scrolling, never with the label's
+    // text, which a pass doubles. An unchanged line is not touched at all.
+    const bool changed = !line.remembered || !line.value || *line.remembered != *line.value;
+    if (!changed) continue;
+    line.label->setStringValue(line.value.value_or(""));
+    line.positionConstraint->setConstant(0.0);
+    stopScrolling(line.label);
+    if (animateIfNeeded) {
+      line.remembered = line.value;
+      scrollField(line.label);
+    }
+  }
+
+  if (elapsed) elapsedLabel->setStringValue(*elapsed);
+  if (remaining) remainingLabel->setStringValue(*remaining);
+  if (ratio) seekSlider->setFloatValue(*ratio);
+
+  if (completionHandler) completionHandler(UpdateResult::NewData);
+}
+
+void TodayViewController::updateImage(const std::optional<foundation::Data>& data) {
+  albumArt->setImage(data ? appkit::Image::initWithData(*data) : nullptr);
+}

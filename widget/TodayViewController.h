@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/Button.h"
+#include "platform/appkit/Control.h"
+#include "platform/appkit/ImageView.h"
+#include "platform/appkit/LayoutConstraint.h"
+#include "platform/appkit/TextField.h"
+#include "platform/appkit/View.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Timer.h"
+#include "platform/notification_center/ViewController.h"
+#include "platform/notification_center/WidgetProviding.h"
+#include "widget/PlaybackValues.h"
+#include "widget/views/TodaySlider.h"
+
+// The widget's one controller: it builds the views, polls the player's state
+// twice a second, answers the host, shows what it read and sends the user's
+// commands to the player. Everything runs on the main thread.
+//
+// It must be owned by a std::shared_ptr before its view loads: the timers
+// that viewDidLoad schedules hold it (and so keep it alive for good), and the
+// controls send to it.
+class TodayViewController : public notification_center::ViewController,
+                            public notification_center::WidgetProviding {
+ public:
+  using UpdateResult = notification_center::UpdateResult;
+  using CompletionHandler = std::function<void(UpdateResult)>;
+  using Sender = appkit::Control::Sender;
+
+  TodayViewController() = default;
+
+  notification_center::EdgeInsets widgetMarginInsetsForProposedMarginInsets(
+      notification_center::EdgeInsets defaultMarginInsets) override;
+  void stopScrolling(const std::shared_ptr<appkit::TextField>& label);
+  void scrollField(const std::shared_ptr<appkit::TextField>& label);
+  // `timer` is null for the direct call while the views are built.
+  void setupRasterizationScale(foundation::Timer* timer);
+  void viewDidLoad() override;
+  void startScrolling(foundation::Timer* timer);
+  // The poll.
+  void timer(foundation::Timer* timer);
+  void updateImage();
+  void widgetPerformUpdateWithCompletionHandler(CompletionHandler completionHandler) override;
+  void setPlaying(bool playing);
+  void updateWithData(const foundation::Data& data, bool animateIfNeeded,
+                      CompletionHandler completionHandler);
+  // An empty handler is none.
+  void updateWithValues(const std::optional<PlaybackValues>& values, bool animateIfNeeded,
+                        CompletionHandler completionHandler);
+  void updateImage(const std::optional<foundation::Data>& data);
+  void sliderSeek(const Sender& sender);
+  void prev(const Sender& sender);
+  void togglePlay(const Sender& sender);
+  void next(const Sender& sender);
+  void commandApp(const std::string& command);
+
+  // The fields, in their order. Public so that the host and the tests can see
+  // what the widget shows; only the controller writes them.
+
+  // The end of the hold-back window, in monotonic seconds
+  // (foundation::Clock::monotonicNow): setting the wall clock back must not
+  // stretch the window. None until the first action opens one.
+  std::optional<double> ignoreUpdatesUntil;
+  std::vector<std::string> ignoredFields;
+  std::shared_ptr<appkit::TextField> artistLabel;
+  std::shared_ptr<appkit::TextField> albumLabel;
+  std::shared_ptr<appkit::TextField> titleLabel;
+  std::shared_ptr<appkit::TextField> elapsedLabel;
+  std::shared_ptr<appkit::TextField> remainingLabel;
+  std::shared_ptr<TodaySlider> seekSlider;
+  std::shared_ptr<appkit::ImageView> albumArt;
+  std::shared_ptr<appkit::Button> prevButton;
+  std::shared_ptr<appkit::Button> playButton;
+  std::shared_ptr<appkit::Button> pauseButton;
+  std::shared_ptr<appkit::Button> nextButton;
+  // The values last handed to scrolling.
+  std::optional<std::string> currentTitle;
+  std::optional<std::string> currentAlbum;
+  std::optional<std::string> currentArtist;
+  std::shared_ptr<appkit::LayoutConstraint> titlePositionConstraint;
+  std::shared_ptr<appkit::LayoutConstraint> artistPositionConstraint;
+  std::shared_ptr<appkit::LayoutConstraint> albumPositionConstraint;
+  std::shared_ptr<appkit::LayoutConstraint> buttonsCenteredConstraint;
+  std::shared_ptr<appkit::LayoutConstraint> buttonsOnTopConstraint;
+  std::shared_ptr<appkit::View> clippedLabelHolder;
+  bool _playing = false;
+
+ private:
+  std::shared_ptr<TodayViewController> self();
+  // Steps of viewDidLoad.
+  void makeTrackLabels();
+  void makeContentViews();
+  void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
+};
+
+// The artwork file's modification time at the poll's last load of the
+// artwork, shared by every controller of the process. Tests share one process
+// and start each case from none.
+void resetLastImageModificationDateForTesting();
+
+// Registers TodayViewController with the controller class registry and the
+// widget's view classes with the view class registry, so that the extension's
+// manifest and interface files can name them. Calling it again does nothing.
+void registerWidgetClasses();

@@ -1,0 +1,39 @@
+// The actions of the four buttons and the seek slider.
+#include "platform/foundation/Clock.h"
+#include "widget/CommandText.h"
+#include "widget/TodayViewController.h"
+
+namespace {
+// Long enough for the player to rewrite its state file after a command.
+constexpr double kHoldBackSeconds = 2.0;
+
+double holdBackEnd() {
+  return foundation::Clock::current().monotonicNow() + kHoldBackSeconds;
+}
+}  // namespace
+
+void TodayViewController::sliderSeek(const Sender& sender) {
+  // The sender's value, not seekSlider's; none reads as zero.
+  const float value = sender ? sender->floatValue() : 0.0f;
+  commandApp(seekCommandText(value));
+  ignoredFields = {"ratio", "elapsed", "remaining"};
+  ignoreUpdatesUntil = holdBackEnd();
+}
+
+void TodayViewController::prev(const Sender&) {
+  commandApp(std::string(kCommandPrevious));
+}
+
+void TodayViewController::togglePlay(const Sender&) {
+  // With no track shown there is nothing to swap and nothing to hold back.
+  if (titleLabel->attributedStringValue()->length() != 0) {
+    ignoreUpdatesUntil = holdBackEnd();
+    ignoredFields = {"playing"};
+    setPlaying(!_playing);
+  }
+  commandApp(std::string(kCommandTogglePlay));
+}
+
+void TodayViewController::next(const Sender&) {
+  commandApp(std::string(kCommandNext));
+}

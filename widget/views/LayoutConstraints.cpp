@@ -1,0 +1,83 @@
+// The widget's whole geometry: 23 rows installed on the root view in order.
+// Five are kept in fields because the controller changes them later.
+#include "widget/TodayViewController.h"
+
+using appkit::LayoutAttribute;
+using appkit::LayoutConstraint;
+using appkit::View;
+
+namespace {
+
+std::shared_ptr<LayoutConstraint> single(const std::shared_ptr<View>& first,
+                                         LayoutAttribute firstAttribute,
+                                         const std::shared_ptr<View>& second,
+                                         LayoutAttribute secondAttribute, double constant) {
+  return LayoutConstraint::constraintWithItem(first, firstAttribute, appkit::LayoutRelation::Equal,
+                                              second, secondAttribute, 1.0, constant);
+}
+
+}  // namespace
+
+void TodayViewController::installConstraints(const appkit::LayoutViews& views,
+                                             const appkit::LayoutMetrics& metrics) {
+  using A = LayoutAttribute;
+  const auto root = view();
+  auto format = [&](const char* text, appkit::LayoutFormatOptions options,
+                    const appkit::LayoutMetrics& formatMetrics) {
+    root->addConstraints(
+        LayoutConstraint::constraintsWithVisualFormat(text, options, formatMetrics, views));
+  };
+
+  // 1
+  format("[albumArt(==albumSize)]-16-[clippedLabelHolder]-30-|", 0, metrics);
+  // 2
+  root->addConstraint(single(titleLabel, A::Top, albumArt, A::Top, 4.0));
+  // 3
+  format("V:[titleLabel]-(==gapTitleArtist)-[artistLabel]-(==gapArtistAlbum)-[albumLabel]", 0,
+         metrics);
+  // 4: gives way in the idle layout, when the buttons rise to the slider's row.
+  auto buttonsBelowHolder = single(prevButton, A::Top, clippedLabelHolder, A::Bottom, 7.0);
+  buttonsBelowHolder->setPriority(999);
+  root->addConstraint(buttonsBelowHolder);
+  // 5
+  format("V:[prevButton]-18-|", 0, {});
+  // 6
+  format("[prevButton(==27)]-15-[playButton(==16)]-15-[nextButton(==27)]",
+         appkit::kLayoutFormatAlignAllCenterY, {});
+  // 7 to 10: the pause button lies exactly on the play button.
+  root->addConstraint(single(pauseButton, A::Left, playButton, A::Left, 0));
+  root->addConstraint(single(pauseButton, A::Right, playButton, A::Right, 0));
+  root->addConstraint(single(pauseButton, A::Bottom, playButton, A::Bottom, 0));
+  root->addConstraint(single(pauseButton, A::Top, playButton, A::Top, 0));
+  // 11
+  format("V:|-16-[elapsedLabel]-8-[albumArt(==albumSize)]", 0, metrics);
+  // 12
+  root->addConstraint(single(albumArt, A::Left, elapsedLabel, A::Left, 2.0));
+  // 13
+  format("|-32-[elapsedLabel]-6-[seekSlider]-6-[remainingLabel]-19-|", 0, {});
+  // 14, 15
+  root->addConstraint(single(elapsedLabel, A::CenterY, seekSlider, A::CenterY, -1.0));
+  root->addConstraint(single(remainingLabel, A::CenterY, seekSlider, A::CenterY, -1.0));
+  // 16 to 18: the marquee's labels, set back to 0 when a value changes.
+  titlePositionConstraint = single(titleLabel, A::Left, clippedLabelHolder, A::Left, 0);
+  root->addConstraint(titlePositionConstraint);
+  artistPositionConstraint = single(artistLabel, A::Left, clippedLabelHolder, A::Left, 0);
+  root->addConstraint(artistPositionConstraint);
+  albumPositionConstraint = single(albumLabel, A::Left, clippedLabelHolder, A::Left, 0);
+  root->addConstraint(albumPositionConstraint);
+  // 19, 20
+  root->addConstraint(single(clippedLabelHolder, A::Top, titleLabel, A::Top, 0));
+  root->addConstraint(single(clippedLabelHolder, A::Bottom, albumLabel, A::Bottom, 0));
+  // 21: gives way in the idle layout, when the buttons are centred.
+  auto buttonsAtHolder = single(clippedLabelHolder, A::Left, prevButton, A::Left, 0);
+  buttonsAtHolder->setPriority(999);
+  root->addConstraint(buttonsAtHolder);
+  // 22, 23: the idle layout's pair, installed and at once taken out again, so
+  // that the widget starts in the track layout.
+  buttonsOnTopConstraint = single(seekSlider, A::Top, prevButton, A::Top, 0);
+  root->addConstraint(buttonsOnTopConstraint);
+  buttonsOnTopConstraint->setActive(false);
+  buttonsCenteredConstraint = single(playButton, A::CenterX, root, A::CenterX, 0);
+  root->addConstraint(buttonsCenteredConstraint);
+  buttonsCenteredConstraint->setActive(false);
+}
