@@ -1,0 +1,131 @@
+#include "host/HostOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace host {
+
+namespace {
+
+// Characters a terminal would act on are shown escaped in messages.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      static const char digits[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += digits[c >> 4];
+      shown += digits[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// A plain decimal number, whole text, in the C locale whatever the environment.
+std::optional<double> number(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+struct NumberRule {
+  double HostOptions::*member;
+  double lowest;  // exclusive when `open`, else inclusive
+  bool open;
+  double highest;
+  const char* wanted;
+};
+
+const std::map<std::string, NumberRule>& numberOptions() {
+  static const std::map<std::string, NumberRule> rules = {
+      {"--width",
+       {&HostOptions::width, 0.0, true, 4096.0, "a width in points above 0 and up to 4096"}},
+      {"--after", {&HostOptions::after, 0.0, false, 3600.0, "seconds from 0 to 3600"}},
+      {"--scale", {&HostOptions::scale, 0.0, true, 8.0, "a scale above 0 and up to 8"}},
+  };
+  return rules;
+}
+
+}  // namespace
+
+std::string hostUsageText() {
+  return "Usage: vesk-today [--width W] [--describe-file FILE]\n"
+         "       vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+         "Shows what the Vesk player plays, in a small window, and controls it.\n"
+         "\n"
+         "  --width W             the widget's width in points (default 320)\n"
+         "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
+         "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
+         "  --describe            run without a window, then print the view tree as JSON\n"
+         "  --after S             seconds to run before --snapshot or --describe (1.5)\n"
+         "  --scale N             device pixels per point of the snapshot (1)\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n";
+}
+
+ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
+  HostOptions options;
+  bool help = false;
+  bool version = false;
+  bool timingGiven = false;  // --after or --scale
+  const auto failure = [](std::string error) { return ParsedHostOptions{std::nullopt, error}; };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    std::optional<std::string> inlineValue;
+    if (equals != std::string::npos) inlineValue = argument.substr(equals + 1);
+
+    // Options that take a value take it after "=" or as the next argument.
+    const auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < arguments.size()) return arguments[++i];
+      return std::nullopt;
+    };
+
+    if (name == "--help" || name == "--version" || name == "--describe") {
+      if (inlineValue) return failure("option " + name + " takes no value");
+      (name == "--help" ? help : name == "--version" ? version : options.describe) = true;
+    } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
+      const auto text = value();
+      if (!text) return failure("option " + name + " needs a value: " + rule->second.wanted);
+      const auto parsed = number(*text);
+      const NumberRule& r = rule->second;
+      if (!parsed || (r.open ? *parsed <= r.lowest : *parsed < r.lowest) || *parsed > r.highest) {
+        return failure("option " + name + " wants " + r.wanted + ", not \"" + printable(*text) +
+                       "\"");
+      }
+      options.*(r.member) = *parsed;
+      timingGiven |= name != "--width";
+    } else if (name == "--snapshot" || name == "--describe-file") {
+      const auto path = value();
+      if (!path || path->empty()) return failure("option " + name + " needs a file name");
+      (name == "--snapshot" ? options.snapshotPath : options.describeFilePath) = *path;
+    } else if (argument.starts_with("-")) {
+      return failure("unknown option \"" + printable(argument) + "\"");
+    } else {
+      return failure("unexpected argument \"" + printable(argument) + "\"");
+    }
+  }
+  if (help || version) {
+    options.action = help ? HostOptions::Action::Help : HostOptions::Action::Version;
+    return {options, {}};
+  }
+  if (timingGiven && !options.headless()) {
+    return failure("--after and --scale go with --snapshot or --describe");
+  }
+  if (options.describeFilePath && options.headless()) {
+    return failure("--describe-file needs the window; --snapshot and --describe run without one");
+  }
+  return {options, {}};
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What vesk-today was asked to do by its command line.
+struct HostOptions {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  double width = 320.0;                         // points
+  std::optional<std::string> snapshotPath;      // headless: the PNG to write
+  bool describe = false;                        // headless: print the view tree
+  double after = 1.5;                           // headless: seconds before the frame
+  double scale = 1.0;                           // headless: device pixels per point
+  std::optional<std::string> describeFilePath;  // windowed: written on SIGUSR1
+
+  // --snapshot and --describe run without a window.
+  bool headless() const { return snapshotPath.has_value() || describe; }
+};
+
+// The options, or one line saying what is wrong with them.
+struct ParsedHostOptions {
+  std::optional<HostOptions> options;
+  std::string error;
+};
+
+ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments);
+
+// The usage text, ending in a newline.
+std::string hostUsageText();
+
+}  // namespace host

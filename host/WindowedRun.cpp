@@ -1,0 +1,141 @@
+#include "host/WindowedRun.h"
+
+#include <signal.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "host/SignalNotifier.h"
+#include "host/ViewDescription.h"
+#include "host/WidgetHost.h"
+#include "host/WindowDrag.h"
+#include "host/WindowPlace.h"
+#include "platform/appkit/Appearance.h"
+#include "platform/appkit/Window.h"
+#include "platform/appkit/WindowSurface.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace host {
+
+namespace {
+
+constexpr double kScreenMargin = 24.0;
+
+// Ctrl+Q and Escape close the widget.
+class CloseKeys : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrlQ = key->key() == Qt::Key_Q && (key->modifiers() & Qt::ControlModifier);
+    if (!ctrlQ && key->key() != Qt::Key_Escape) return false;
+    QGuiApplication::quit();
+    return true;
+  }
+};
+
+// Where the window opens: where it was left, as long as that is still on a
+// screen; else the top right corner of the primary screen.
+appkit::Point openingPlace(const WindowPlace& place, appkit::Size size) {
+  if (const auto kept = place.load()) {
+    const QRect wanted(int(kept->x), int(kept->y), int(size.width), int(size.height));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (screen->availableGeometry().intersects(wanted)) return *kept;
+    }
+  }
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return {kScreenMargin, kScreenMargin};
+  const QRect area = primary->availableGeometry();
+  return {std::max<double>(area.left(), area.right() + 1 - size.width - kScreenMargin),
+          area.top() + kScreenMargin};
+}
+
+bool writeWholeFile(const std::string& path, const QByteArray& bytes) {
+  QSaveFile file(QString::fromStdString(path));
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+}  // namespace
+
+int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {
+  auto window = std::make_shared<appkit::Window>();
+  window->setTitle("vesk-today");
+  window->setFrameless(true);
+  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  WidgetHost widgetHost(manifestPath, window, options.width);
+
+  // Before the window shows: whoever waits for it may signal at once.
+  std::vector<std::unique_ptr<SignalNotifier>> notifiers;
+  for (const int quitSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    notifiers.push_back(
+        std::make_unique<SignalNotifier>(quitSignal, [] { QGuiApplication::quit(); }));
+  }
+  if (options.describeFilePath) {
+    notifiers.push_back(std::make_unique<SignalNotifier>(SIGUSR1, [&] {
+      const QByteArray json = viewTreeJSON(*widgetHost.rootView(), window->backingScaleFactor());
+      if (!writeWholeFile(*options.describeFilePath, json)) {
+        err << "vesk-today: cannot write the view tree to " << *options.describeFilePath
+            << std::endl;
+      }
+    }));
+  }
+
+  // The height follows the content: after everything the run loop delivers,
+  // before the window displays it.
+  const auto fitting = foundation::RunLoop::addObserver([&] {
+    if (window->contentView()->needsLayout()) widgetHost.fitToContent();
+  });
+
+  const WindowPlace place(WindowPlace::defaultPath());
+  appkit::Rect frame = window->frame();
+  frame.origin = openingPlace(place, frame.size);
+  window->setFrame(frame);
+  window->show();
+  QWindow* surface = window->surface();
+
+  // The desktop moves the window; the frame follows, so that a change of
+  // height keeps it where the user put it.
+  const auto followMove = [&] {
+    appkit::Rect moved = window->frame();
+    moved.origin = {double(surface->x()), double(surface->y())};
+    if (moved != window->frame()) window->setFrame(moved);
+  };
+  QObject::connect(surface, &QWindow::xChanged, followMove);
+  QObject::connect(surface, &QWindow::yChanged, followMove);
+
+  // Shown, or shown again after being hidden or minimised: an update request.
+  const auto visibility = [&](QWindow::Visibility state) {
+    foundation::RunLoop::deliver([&] {
+      if (state == QWindow::Hidden || state == QWindow::Minimized) {
+        widgetHost.widgetDidDisappear();
+      } else {
+        widgetHost.widgetDidAppear();
+      }
+    });
+  };
+  QObject::connect(surface, &QWindow::visibilityChanged, visibility);
+  visibility(surface->visibility());
+
+  CloseKeys closeKeys;
+  surface->installEventFilter(&closeKeys);
+  WindowDrag drag(window);
+  surface->installEventFilter(&drag);
+
+  const int status = QGuiApplication::exec();
+  followMove();
+  if (!place.save(window->frame().origin)) {
+    err << "vesk-today: cannot keep the window's place in " << place.path() << std::endl;
+  }
+  foundation::RunLoop::removeObserver(fitting);
+  window->hide();
+  return status;
+}
+
+}  // namespace host

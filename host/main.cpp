@@ -1,0 +1,63 @@
+// vesk-today: shows the Vesk player's now-playing widget in a small window of
+// its own, as the desktop's Today view would, or renders it without one.
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/HeadlessRun.h"
+#include "host/HostOptions.h"
+#include "host/WindowedRun.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/notification_center/ExtensionLoader.h"
+#include "widget/TodayViewController.h"
+
+namespace {
+
+constexpr char kProgram[] = "vesk-today";
+
+int run(int argc, char** argv, const host::HostOptions& options) {
+  if (options.headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(kProgram);
+  registerWidgetClasses();
+  int status = 1;
+  try {
+    const std::string manifest = notification_center::defaultExtensionManifestPath();
+    if (options.headless()) {
+      status = host::runHeadless(options, manifest, std::cout, std::cerr);
+    } else {
+      status = host::runWindowed(options, manifest, std::cerr);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    status = 1;
+  }
+  // The run loop's timers hold the widget; they go while Qt is still there.
+  foundation::RunLoop::setMain(nullptr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = host::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << kProgram << ": " << parsed.error << '\n' << host::hostUsageText();
+    return 2;
+  }
+  switch (parsed.options->action) {
+    case host::HostOptions::Action::Help:
+      std::cout << host::hostUsageText();
+      return 0;
+    case host::HostOptions::Action::Version:
+      std::cout << kProgram << ' ' << VESK_TODAY_VERSION << '\n';
+      return 0;
+    case host::HostOptions::Action::Run:
+      break;
+  }
+  return run(argc, argv, *parsed.options);
+}

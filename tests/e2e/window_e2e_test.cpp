@@ -1,0 +1,226 @@
+// The widget in its real window on an X server of the test's own, beside the
+// real player, with vesk-player the handler of vesk:// in a private XDG home.
+// Clicks are real X events at the places the widget's own view tree gives;
+// the commands they send reach the player through the desktop's handler
+// association and its .desktop file.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QRegularExpression>
+
+#include "TodayFixture.h"
+#include "tests/platform/appkit/VirtualDisplay.h"
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+class WidgetWindowTest : public TodayFixture {
+ protected:
+  void SetUp() override {
+    TodayFixture::SetUp();
+    ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
+    ASSERT_TRUE(xdg.isValid());
+    for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
+      ASSERT_TRUE(QDir(xdg.path()).mkpath(sub));
+    }
+    QFile entry(VESK_PLAYER_DESKTOP_ENTRY);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << VESK_PLAYER_DESKTOP_ENTRY;
+    ASSERT_TRUE(writeFile(xdg.path() + "/data/applications/vesk-player.desktop", entry.readAll()));
+    // What `xdg-mime default vesk-player.desktop x-scheme-handler/vesk` writes.
+    ASSERT_TRUE(writeFile(xdg.path() + "/config/mimeapps.list",
+                          "[Default Applications]\nx-scheme-handler/vesk=vesk-player.desktop\n"));
+  }
+
+  void TearDown() override {
+    stopToday();
+    TodayFixture::TearDown();
+  }
+
+  QProcessEnvironment environment() const override {
+    auto env = display.environment();
+    env.insert("XDG_RUNTIME_DIR", runtime());
+    const QString root = xdg.path();
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_DATA_DIRS", root + "/system-data");
+    env.insert("XDG_CONFIG_DIRS", root + "/system-config");
+    // No session bus to announce launches on.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
+    return env;
+  }
+
+  // Starts vesk-today in its window and waits until the window is mapped.
+  void startToday() {
+    todayProcess.setProcessEnvironment(environment());
+    todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
+    ASSERT_TRUE(todayProcess.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return windowPlace().has_value(); }, std::chrono::seconds(10)))
+        << "the window did not appear";
+  }
+
+  // Stops it as a session manager does, by its process id.
+  void stopToday() {
+    if (todayProcess.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(todayProcess.processId()), SIGTERM);
+    if (!todayProcess.waitForFinished(5000)) {
+      todayProcess.kill();
+      todayProcess.waitForFinished(5000);
+    }
+  }
+
+  QString treeFile() const { return scratch.filePath("tree.json"); }
+
+  // The window's top-left corner on the screen, from the X server.
+  std::optional<QPoint> windowPlace() const {
+    QProcess xwininfo;
+    xwininfo.setProcessEnvironment(environment());
+    xwininfo.start("xwininfo", {"-name", "vesk-today"});
+    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0) return std::nullopt;
+    const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+    const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+    const auto mapped = info.contains("Map State: IsViewable");
+    if (!x.hasMatch() || !y.hasMatch() || !mapped) return std::nullopt;
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+  }
+
+  // The view tree as the running widget writes it on SIGUSR1.
+  QJsonObject tree() const {
+    QFile::remove(treeFile());
+    ::kill(pid_t(todayProcess.processId()), SIGUSR1);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+    QFile in(treeFile());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(in.readAll()).object();
+  }
+
+  // Waits until the widget's view tree passes `test`; returns the last one.
+  QJsonObject awaitTree(const std::function<bool(const QJsonObject&)>& test) const {
+    QJsonObject last;
+    waitFor([&] { return test(last = tree()); }, std::chrono::seconds(8));
+    return last;
+  }
+
+  bool xdotool(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start("xdotool", arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+  }
+
+  // A left click at a point of the widget (its own coordinates).
+  void clickAt(QPointF inWidget) const {
+    const auto place = windowPlace();
+    ASSERT_TRUE(place);
+    const QPoint at = *place + inWidget.toPoint();
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+  }
+  void click(const char* view) const { clickAt(frame(tree(), view).center()); }
+
+  VirtualDisplay display;
+  QTemporaryDir xdg;
+  QProcess todayProcess;
+};
+
+TEST_F(WidgetWindowTest, ClicksOnTheControlsReachThePlayerAndTheWidgetShowsWhatItDid) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  startToday();
+  const QJsonObject first = awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+  ASSERT_EQ(text(first, "titleLabel"), "Morning Tram");
+  EXPECT_EQ(first["width"].toDouble(), 320);
+  EXPECT_EQ(first["scale"].toDouble(), 1);
+
+  click("nextButton");
+  ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }))
+      << "the next track did not come: " << state()["title"].toString().toStdString();
+  EXPECT_TRUE(text(awaitTree([](const QJsonObject& t) {
+                     return text(t, "titleLabel").startsWith("An Unreasonably");
+                   }),
+                   "titleLabel")
+                  .startsWith("An Unreasonably"));
+
+  click("pauseButton");
+  ASSERT_TRUE(waitFor([&] { return !state()["playing"].toBool(); })) << "the player still plays";
+  const QJsonObject paused = awaitTree(
+      [](const QJsonObject& t) { return !hidden(t, "playButton") && hidden(t, "pauseButton"); });
+  EXPECT_FALSE(hidden(paused, "playButton"));
+  EXPECT_TRUE(hidden(paused, "pauseButton"));
+
+  // Three quarters along the slider's track.
+  const QRectF slider = frame(paused, "seekSlider");
+  clickAt(QPointF(slider.left() + 0.75 * slider.width(), slider.center().y()));
+  ASSERT_TRUE(waitFor([&] { return std::abs(state()["ratio"].toDouble() - 0.75) < 0.06; }))
+      << "the player is at " << state()["ratio"].toDouble();
+  const double ratio = state()["ratio"].toDouble();
+  const QJsonObject seeked = awaitTree([&](const QJsonObject& t) {
+    return std::abs(view(t, "seekSlider")["value"].toDouble() - ratio) < 1e-6 &&
+           text(t, "elapsedLabel") == state()["elapsed"].toString();
+  });
+  EXPECT_NEAR(view(seeked, "seekSlider")["value"].toDouble(), ratio, 1e-6);
+  EXPECT_EQ(text(seeked, "elapsedLabel"), state()["elapsed"].toString());
+  EXPECT_EQ(text(seeked, "remainingLabel"), state()["remaining"].toString());
+
+  click("prevButton");
+  ASSERT_TRUE(waitFor([&] { return state()["title"].toString() == "Morning Tram"; }));
+  const QJsonObject back = awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && text(t, "elapsedLabel") == "0:00";
+  });
+  EXPECT_EQ(text(back, "titleLabel"), "Morning Tram");
+  EXPECT_EQ(text(back, "elapsedLabel"), "0:00");
+  EXPECT_EQ(todayProcess.state(), QProcess::Running);
+}
+
+TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft) {
+  startPlayer({"--idle"});
+  startToday();
+  const auto opened = windowPlace();
+  ASSERT_TRUE(opened);
+  const QJsonObject idle = tree();
+  const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
+  // The idle layout is short: the window is as tall as its content.
+  EXPECT_LT(size.height(), 100);
+
+  // Press on the background at the left edge, away from every control.
+  const QPoint grip = *opened + QPoint(6, size.height() / 2);
+  const QPoint moved(-120, 90);
+  ASSERT_TRUE(xdotool(
+      {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint at = grip + moved * step / 4;
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+  }
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  ASSERT_TRUE(waitFor([&] { return windowPlace() == *opened + moved; }))
+      << "the window is at " << windowPlace().value_or(QPoint()).x() << ","
+      << windowPlace().value_or(QPoint()).y();
+
+  // Escape closes it, and it keeps its place.
+  // With no window manager the keyboard follows the pointer, which is still
+  // over the window.
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Escape did not close the widget";
+  EXPECT_EQ(todayProcess.exitCode(), 0);
+  startToday();
+  EXPECT_EQ(windowPlace(), *opened + moved);
+  // The keyboard follows the pointer into the window.
+  const QPoint inside = *opened + moved + QPoint(8, size.height() / 2);
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())}));
+  ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+  ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Ctrl+Q did not close the widget";
+  EXPECT_EQ(todayProcess.exitCode(), 0);
+}
+
+}  // namespace

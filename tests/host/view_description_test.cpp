@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <memory>
+
+#include "host/ViewDescription.h"
+#include "platform/appkit/Image.h"
+#include "platform/appkit/ImageView.h"
+#include "platform/appkit/Slider.h"
+#include "platform/appkit/TextField.h"
+
+namespace {
+
+using appkit::Rect;
+
+template <class T>
+std::shared_ptr<T> add(appkit::View& parent, const char* name, Rect frame) {
+  auto view = std::make_shared<T>();
+  view->setIdentifier(name);
+  view->setFrame(frame);
+  parent.addSubview(view);
+  return view;
+}
+
+TEST(ViewDescription, NamesEachViewWithWhatAppliesToItInTheRootsCoordinates) {
+  auto window = std::make_shared<appkit::View>();
+  window->setFrame(Rect(0, 0, 300, 120));
+  auto root = std::make_shared<appkit::View>();
+  root->setFrame(Rect(10, 5, 280, 100));  // inset in its window: does not count
+  window->addSubview(root);
+  auto holder = add<appkit::View>(*root, "holder", Rect(100, 20, 150, 50));
+  auto title = add<appkit::TextField>(*holder, "title", Rect(-30, 4, 200, 16));
+  title->setStringValue("Ünïcode \"quoted\"");
+  auto slider = add<appkit::Slider>(*root, "slider", Rect(30, 80, 200, 12));
+  slider->setDoubleValue(0.25);
+  auto art = add<appkit::ImageView>(*root, "art", Rect(0, 0, 86, 86));
+  auto unnamed = std::make_shared<appkit::View>();
+  unnamed->setFrame(Rect(1, 1, 1, 1));
+  root->addSubview(unnamed);
+  auto hiddenLabel = add<appkit::TextField>(*unnamed, "deep", Rect(2, 3, 4, 5));
+  hiddenLabel->setHidden(true);
+
+  const QJsonObject tree = QJsonDocument::fromJson(host::viewTreeJSON(*root, 2.0)).object();
+  EXPECT_EQ(tree["width"].toDouble(), 280);
+  EXPECT_EQ(tree["height"].toDouble(), 100);
+  EXPECT_EQ(tree["scale"].toDouble(), 2);
+  const QJsonObject views = tree["views"].toObject();
+  EXPECT_EQ(views.keys(), (QStringList{"art", "deep", "holder", "root", "slider", "title"}));
+
+  auto frame = [&](const char* name) { return views[name].toObject()["frame"].toArray(); };
+  EXPECT_EQ(frame("root"), (QJsonArray{0, 0, 280, 100}));
+  EXPECT_EQ(frame("title"), (QJsonArray{70, 24, 200, 16}));
+  EXPECT_EQ(frame("deep"), (QJsonArray{3, 4, 4, 5}));
+
+  const QJsonObject titleView = views["title"].toObject();
+  EXPECT_EQ(titleView["class"].toString(), "TextField");
+  EXPECT_EQ(titleView["string"].toString(), QString::fromUtf8("Ünïcode \"quoted\""));
+  EXPECT_FALSE(titleView["hidden"].toBool());
+  EXPECT_FALSE(titleView.contains("value"));
+  EXPECT_TRUE(views["deep"].toObject()["hidden"].toBool());
+
+  const QJsonObject sliderView = views["slider"].toObject();
+  EXPECT_EQ(sliderView["class"].toString(), "Slider");
+  EXPECT_EQ(sliderView["value"].toDouble(), 0.25);
+  EXPECT_FALSE(sliderView.contains("string"));
+
+  EXPECT_FALSE(views["art"].toObject()["image"].toBool());
+  art->setImage(appkit::Image::imageNamed("ncplay"));
+  ASSERT_NE(art->image(), nullptr);
+  EXPECT_TRUE(
+      host::describeViewTree(*root, 1)["views"].toObject()["art"].toObject()["image"].toBool());
+
+  const QJsonObject plain = views["holder"].toObject();
+  EXPECT_EQ(plain["class"].toString(), "View");
+  EXPECT_EQ(plain.keys(), (QStringList{"class", "frame", "hidden"}));
+}
+
+}  // namespace
