@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageDecodeStatus::TooLarge, "jpeg"},
         HostileCase{"PNG claiming 16000 x 16000", hostile::pngClaiming(16000, 16000),
                     ImageDecodeStatus::TooLarge, "png"},
+        // Beyond PNG's own limit of 2^31 - 1, where width times height overflows.
+        HostileCase{"PNG claiming 4294903703 x 4137631272",
+                    hostile::pngClaiming(4294903703u, 4137631272u), ImageDecodeStatus::NotAnImage,
+                    "png"},
         HostileCase{"PNG claiming just over the limit", hostile::pngClaiming(8001, 4000),
                     ImageDecodeStatus::TooLarge, "png"},
         HostileCase{"GIF claiming 65535 x 65535",
