@@ -1,5 +1,6 @@
 #include "platform/appkit/ImageDecoder.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include <QBuffer>
@@ -18,6 +19,16 @@ void setAllocationLimitOnce() {
 
 bool tooLarge(std::int64_t width, std::int64_t height) {
   return width * height > kMaxDecodedImagePixels;
+}
+
+// Whether decoded pixels have the header's shape, give or take the pixel that
+// a scaled decode rounds off on each side. The header's size is what the image
+// is laid out and drawn at; pixels of another shape would be drawn distorted,
+// and possibly at a size their own would never need.
+bool hasHeaderShape(const QImage& image, const ImageHeader& header) {
+  const std::int64_t crossed =
+      std::int64_t{image.width()} * header.height - std::int64_t{image.height()} * header.width;
+  return std::abs(crossed) <= std::max(header.width, header.height);
 }
 
 QSize fitted(QSize size, int longestSide) {
@@ -62,6 +73,7 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
     image = image.scaled(fitted(image.size(), *longestSide), Qt::KeepAspectRatio,
                          Qt::SmoothTransformation);
   }
+  if (!hasHeaderShape(image, *header)) return {ImageDecodeStatus::Broken, {}};
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
   }

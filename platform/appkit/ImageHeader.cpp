@@ -32,7 +32,10 @@ bool startsWith(std::string_view b, std::size_t at, std::string_view text) {
 }
 
 std::optional<ImageHeader> sized(ImageFormat format, std::int64_t width, std::int64_t height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
+  // No format of ours allows a side beyond 2^31 - 1 (PNG's own limit), and
+  // within it callers may multiply width by height without overflow.
+  constexpr std::int64_t kMaxSide = 0x7fffffff;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
   return ImageHeader{format, width, height};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/appkit/ImageView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/appkit/GraphicsContext.h"
@@ -37,22 +38,36 @@ void ImageView::drawRect(const Rect&) {
   auto* context = GraphicsContext::currentContext();
   if (!context || !image_ || image_->representations().empty()) return;
   const Rect target = imageRectForScaling(image_->size(), bounds(), scaling_);
-  if (target.isEmpty()) return;
+  // A picture larger than the view (at its own size) is scaled only as far as
+  // it shows: the whole of it could need far more memory than the view.
+  const Rect shown = target.intersection(bounds());
+  if (shown.isEmpty()) return;
 
   const double scale = context->backingScaleFactor() > 0.0 ? context->backingScaleFactor() : 1.0;
   const auto& source = image_->bestRepresentationForScale(scale).pixels;
-  const QSize pixels(std::max(1, static_cast<int>(std::lround(target.width() * scale))),
-                     std::max(1, static_cast<int>(std::lround(target.height() * scale))));
-  if (pixels == source.size()) {
-    context->drawImage(source, target);
+  // The target is centred on the view, so the part shown is the source's centre.
+  const auto partSide = [](int side, double fraction) {
+    return std::clamp(static_cast<int>(std::ceil(side * fraction)), 1, side);
+  };
+  const int partWidth = partSide(source.width(), shown.width() / target.width());
+  const int partHeight = partSide(source.height(), shown.height() / target.height());
+  const QRect part((source.width() - partWidth) / 2, (source.height() - partHeight) / 2, partWidth,
+                   partHeight);
+  const QSize pixels(std::max(1, static_cast<int>(std::lround(shown.width() * scale))),
+                     std::max(1, static_cast<int>(std::lround(shown.height() * scale))));
+  if (part == source.rect() && pixels == source.size()) {
+    context->drawImage(source, shown);
     return;
   }
-  if (scaled_.isNull() || scaledSourceKey_ != source.cacheKey() || scaledPixelSize_ != pixels) {
-    scaled_ = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (scaled_.isNull() || scaledSourceKey_ != source.cacheKey() || scaledPixelSize_ != pixels ||
+      scaledPart_ != part) {
+    const QImage cropped = part == source.rect() ? source : source.copy(part);
+    scaled_ = cropped.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaledSourceKey_ = source.cacheKey();
     scaledPixelSize_ = pixels;
+    scaledPart_ = part;
   }
-  context->drawImage(scaled_, target);
+  context->drawImage(scaled_, shown);
 }
 
 }  // namespace appkit

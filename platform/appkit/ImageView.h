@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include "platform/appkit/Image.h"
@@ -34,9 +35,11 @@ class ImageView : public View {
  private:
   std::shared_ptr<Image> image_;
   ImageScaling scaling_ = ImageScaling::ProportionallyDown;
-  // The last scaled copy, for the representation and pixel size it was made for.
+  // The last scaled copy, for the representation, the part of it shown and
+  // the pixel size it was made for.
   QImage scaled_;
   qint64 scaledSourceKey_ = 0;
+  QRect scaledPart_;
   QSize scaledPixelSize_;
 };
 

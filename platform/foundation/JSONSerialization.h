@@ -16,7 +16,8 @@ using JSONTopLevel = std::variant<Dictionary, QJsonArray>;
 class JSONSerialization {
  public:
   // Strict decoding with no reading options: none for empty input, any syntax
-  // error, or a top-level value that is neither an object nor an array.
+  // error (a raw control character inside a string among them), or a
+  // top-level value that is neither an object nor an array.
   static std::optional<JSONTopLevel> JSONObjectWithData(const Data& data);
 };
 

@@ -147,7 +147,7 @@ TEST_F(ApplyingValuesTest, ANewTitleFromTheHostScrollsOnTheNextTick) {
 TEST_F(ApplyingValuesTest, ArtworkBytesThatAreNoImageLeaveTheViewEmpty) {
   controller->updateImage(foundation::Data(pngBytes(5, 3)));
   ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(5, 3));
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{5, 3}));
   controller->updateImage(foundation::Data("GIF89a, or so it says"));
   EXPECT_EQ(controller->albumArt->image(), nullptr);
   controller->updateImage(foundation::Data(pngBytes(5, 3)));

@@ -69,7 +69,7 @@ TEST_F(UpdateCycleTest, CurrentMissingAndLastPresentShowsTheIdleLayout) {
     EXPECT_EQ(label->stringValue(), "");
   }
   ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(8, 8));
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
 }
 
 TEST_F(UpdateCycleTest, HostPathAppliesHeldBackFields) {
@@ -255,7 +255,7 @@ TEST_F(UpdateCycleTest, ArtworkLoadsOnTheFirstTickAndAgainOnlyWhenItsTimeMovesFo
   EXPECT_EQ(controller->albumArt->image(), nullptr);
   advanceTo(0.5);
   ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(4, 4));
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{4, 4}));
 
   struct Step {
     int side;
@@ -270,7 +270,8 @@ TEST_F(UpdateCycleTest, ArtworkLoadsOnTheFirstTickAndAgainOnlyWhenItsTimeMovesFo
     writeArtwork(pngBytes(step.side, step.side), step.modifiedAt);
     advanceTo(time += 0.5);
     ASSERT_NE(controller->albumArt->image(), nullptr);
-    EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(step.shownSide, step.shownSide))
+    EXPECT_EQ(controller->albumArt->image()->size(),
+              (appkit::Size{double(step.shownSide), double(step.shownSide)}))
         << "after writing " << step.side << " at " << step.modifiedAt;
   }
 }
@@ -292,7 +293,7 @@ TEST_F(UpdateCycleTest, DeletedArtworkIsRetriedOnEveryTickUntilItIsBack) {
   writeArtwork(pngBytes(6, 6), 1'600'000'000);
   advanceTo(3.0);
   ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(6, 6));
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{6, 6}));
 }
 
 TEST_F(UpdateCycleTest, ArtworkThatIsNoImageLeavesTheViewEmpty) {
@@ -313,7 +314,7 @@ TEST_F(UpdateCycleTest, HostPathReloadsTheArtworkWhateverItsTime) {
   writeArtwork(pngBytes(8, 8), 1'700'000'000);
   writeLastState(R"({"title": "Other"})");
   EXPECT_EQ(hostUpdate(), UpdateResult::NewData);
-  EXPECT_EQ(controller->albumArt->image()->size(), appkit::Size(8, 8));
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
 }
 
 }  // namespace

@@ -147,6 +147,17 @@ std::string caseName(const testing::TestParamInfo<HostileCase>& info) {
   return name;
 }
 
+TEST(ImageDecodeTest, PixelsOfAnotherShapeThanTheHeaderSaysAreBroken) {
+  // The screen says 36610 x 512 and the one frame 2 x 2; scaled down for
+  // the artwork, Qt's reader gives 2 x 512 pixels, which the header's size
+  // would draw distorted (and, at that size, into hundreds of megabytes).
+  const QByteArray gif = QByteArray::fromHex(
+      "474946383961028f000280ff000000000000ff21f90400000000002c000000000200020000028451003b");
+  const auto result = appkit::decodeImage(gif.toStdString(), appkit::kMaxArtworkPixelSide);
+  EXPECT_EQ(result.status, ImageDecodeStatus::Broken);
+  EXPECT_TRUE(result.image.isNull());
+}
+
 class ImageHostileTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(ImageHostileTest, GivesNoImage) {
@@ -187,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageDecodeStatus::TooLarge, "jpeg"},
         HostileCase{"PNG claiming 16000 x 16000", hostile::pngClaiming(16000, 16000),
                     ImageDecodeStatus::TooLarge, "png"},
+        // Beyond PNG's own limit of 2^31 - 1, where width times height overflows.
+        HostileCase{"PNG claiming 4294903703 x 4137631272",
+                    hostile::pngClaiming(4294903703u, 4137631272u), ImageDecodeStatus::NotAnImage,
+                    "png"},
         HostileCase{"PNG claiming just over the limit", hostile::pngClaiming(8001, 4000),
                     ImageDecodeStatus::TooLarge, "png"},
         HostileCase{"GIF claiming 65535 x 65535",
@@ -449,6 +464,24 @@ TEST_F(ArtworkTest, LargeArtworkIsScaledOnceForTheSizeItIsShownAt) {
   EXPECT_EQ(view->scaledImageCache().size(), QSize(86, 86));
   view->setImage(nullptr);
   EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*view, 1.0)).isEmpty());
+}
+
+TEST_F(ArtworkTest, APictureLargerThanTheViewAtItsOwnSizeIsScaledOnlyAsFarAsItShows) {
+  // 3000 x 2000 points, red left of the centre and blue right of it, shown at
+  // its own size in a 40-point view: the copy covers the view, not the picture.
+  QImage artwork = solid(1000, 600, Qt::red);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 500; x < 1000; ++x) artwork.setPixel(x, y, qRgb(0, 0, 255));
+  }
+  auto view = std::make_shared<appkit::ImageView>();
+  view->setImageScaling(ImageScaling::None);
+  view->setImage(std::make_shared<Image>(std::vector<Image::Representation>{{artwork, 1.0 / 3}}));
+  view->setFrame(Rect(0, 0, 40, 40));
+
+  const QImage shown = appkit::renderViewToImage(*view, 2.0);
+  EXPECT_EQ(view->scaledImageCache().size(), QSize(80, 80));
+  EXPECT_EQ(shown.pixel(20, 40), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(60, 40), qRgb(0, 0, 255));
 }
 
 // The programs' own loop: the pixels come back through Qt's event loop.

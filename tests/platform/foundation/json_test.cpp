@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
 
 #include "platform/foundation/JSONSerialization.h"
@@ -7,10 +8,11 @@
 using foundation::Data;
 using foundation::Dictionary;
 using foundation::JSONSerialization;
+using namespace std::string_literals;
 
 namespace {
 
-std::optional<foundation::JSONTopLevel> decode(const char* text) {
+std::optional<foundation::JSONTopLevel> decode(const std::string& text) {
   return JSONSerialization::JSONObjectWithData(Data(text));
 }
 
@@ -38,6 +40,33 @@ TEST(JSONSerialization, AcceptsOnlyAnObjectOrAnArrayAtTheTop) {
     EXPECT_EQ(decode(c.text).has_value(), c.decodes) << "input: " << c.text;
   }
   EXPECT_TRUE(std::holds_alternative<Dictionary>(*decode("{}")));
+}
+
+// RFC 8259: inside a string a control character (U+0000 to U+001F) must be
+// escaped; outside strings only space, tab, line feed and return may stand.
+TEST(JSONSerialization, RefusesRawControlCharactersInsideStrings) {
+  struct Case {
+    std::string text;
+    bool decodes;
+  } cases[] = {
+      {"{\"title\": \"a\0b\"}"s, false},
+      {"{\"title\": \"a\nb\"}", false},
+      {"{\"title\": \"a\rb\"}", false},
+      {"{\"title\": \"a\tb\"}", false},
+      {"{\"title\": \"\x01\"}", false},
+      {"{\"title\": \"\x1f\"}", false},
+      {"{\"a\nb\": 1}", false},                           // in a key
+      {"{\"title\": \"x\\\"\n\"}", false},                // after an escaped quote
+      {"[\"ok\", \"\x1b[31m\"]", false},                  // in an array
+      {"{\"title\": 1}\0"s, false},                       // a NUL after the value
+      {"{\"title\":\x0c\"x\"}", false},                   // form feed is no JSON whitespace
+      {"{\"title\": \"a\\nb\\t\\u0000\\u001f\"}", true},  // escaped, as it must be
+      {"{\"title\": \"a\x7f\\\\\"}", true},  // DEL is allowed; an escaped backslash ends
+      {"{\n\t\"title\":\r\n \"x\"}", true},  // whitespace between tokens
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(c.text).has_value(), c.decodes) << "input: " << testing::PrintToString(c.text);
+  }
 }
 
 TEST(Dictionary, TypedReadsGiveNoneZeroOrFalseForAbsentOrOtherTypes) {
