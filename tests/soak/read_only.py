@@ -77,6 +77,9 @@ def main():
     parser.add_argument("--group", default="ABCDE12345.com.vesk.player")
     args = parser.parse_args()
 
+    if subprocess.run(["strace", "-o", os.devnull, "true"]).returncode != 0:
+        log("FAIL: strace cannot trace here (is ptrace allowed?)")
+        return 1
     scratch = tempfile.mkdtemp(prefix="vesk-read-only-")
     player = today = None
     try:
