@@ -21,13 +21,26 @@ namespace {
 
 constexpr char kProgram[] = "vesk-today";
 
+bool hasEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
 int run(int argc, char** argv, const host::HostOptions& options) {
   // Artwork is decoded through buffers of megabytes. After the first such free
   // glibc raises its mmap threshold and keeps later ones in the heap, where
   // they fragment and a long run's memory creeps up; a fixed threshold hands
   // every large buffer back to the system when it is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  if (options.headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (options.headless()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&
+             !hasEnvironment("QT_QPA_PLATFORM")) {
+    // Qt would abort; say what to do instead.
+    std::cerr << kProgram << ": no display to show the window on; --snapshot and --describe "
+              << "run without one\n";
+    return 1;
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(kProgram);
   registerWidgetClasses();

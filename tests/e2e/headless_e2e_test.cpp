@@ -87,6 +87,17 @@ TEST_F(HeadlessTest, TheNextTrackAndItsArtworkFollowACommand) {
   EXPECT_TRUE(view(tree, "albumArt")["image"].toBool());
 }
 
+TEST_F(HeadlessTest, ALongTitleScrollsOnceTheMarqueeStarts) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  command("vesk://next");
+  const QJsonObject tree = describe({"--after", "2.0"});
+  EXPECT_EQ(view(tree, "titleLabel")["animations"].toArray(), QJsonArray{"transform"});
+  EXPECT_EQ(view(tree, "artistLabel")["animations"].toArray(), QJsonArray{})
+      << "a short artist does not scroll";
+  EXPECT_GT(frame(tree, "titleLabel").width(), frame(tree, "clippedLabelHolder").width());
+}
+
 TEST_F(HeadlessTest, AnIdlePlayerGivesTheIdleLayoutWithTheButtonsCentred) {
   startPlayer({"--idle"});
   ASSERT_TRUE(waitFor([&] { return QFile::exists(file("playbackstate.dat")); }));
@@ -134,6 +145,20 @@ TEST_F(ProgramTest, BadCommandLinesAreOneLineAndTheUsageWithStatus2) {
   const Run version = today({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(version.out.startsWith("vesk-today ")) << version.out.toStdString();
+}
+
+TEST_F(ProgramTest, WithNoDisplayTheWindowSaysWhatToDoInstead) {
+  QProcess process;
+  auto env = environment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  process.setProcessEnvironment(env);
+  process.start(VESK_TODAY_PROGRAM, QStringList{});
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+            "vesk-today: no display to show the window on; --snapshot and --describe run without "
+            "one\n");
 }
 
 TEST_F(ProgramTest, ASnapshotThatCannotBeWrittenFails) {

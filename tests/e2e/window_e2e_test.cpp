@@ -27,6 +27,9 @@ class WidgetWindowTest : public TodayFixture {
   void SetUp() override {
     TodayFixture::SetUp();
     ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
+    // The server names its display a moment before it takes clients.
+    ASSERT_TRUE(waitFor([&] { return xwininfo({"-root"}).has_value(); }))
+        << "the X server takes no clients";
     ASSERT_TRUE(xdg.isValid());
     for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
       ASSERT_TRUE(QDir(xdg.path()).mkpath(sub));
@@ -58,8 +61,12 @@ class WidgetWindowTest : public TodayFixture {
   }
 
   // Starts vesk-today in its window and waits until the window is mapped.
-  void startToday() {
-    todayProcess.setProcessEnvironment(environment());
+  void startToday(const QStringList& settings = {}) {
+    auto env = environment();
+    for (const QString& setting : settings) {
+      env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    }
+    todayProcess.setProcessEnvironment(env);
     todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
     ASSERT_TRUE(todayProcess.waitForStarted(5000));
@@ -79,16 +86,25 @@ class WidgetWindowTest : public TodayFixture {
 
   QString treeFile() const { return scratch.filePath("tree.json"); }
 
+  // What xwininfo says, or none when it fails.
+  std::optional<QString> xwininfo(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start("xwininfo", arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
   // The window's top-left corner on the screen, from the X server.
   std::optional<QPoint> windowPlace() const {
-    QProcess xwininfo;
-    xwininfo.setProcessEnvironment(environment());
-    xwininfo.start("xwininfo", {"-name", "vesk-today"});
-    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0) return std::nullopt;
-    const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const auto output = xwininfo({"-name", "vesk-today"});
+    if (!output) return std::nullopt;
+    const QString& info = *output;
     const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
     const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
     const auto mapped = info.contains("Map State: IsViewable");
+    lastWindowWidth = QRegularExpression("Width:\\s+(\\d+)").match(info).captured(1).toInt();
+    lastWindowHeight = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
     if (!x.hasMatch() || !y.hasMatch() || !mapped) return std::nullopt;
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
   }
@@ -129,6 +145,9 @@ class WidgetWindowTest : public TodayFixture {
 
   VirtualDisplay display;
   QTemporaryDir xdg;
+  // In device pixels, as windowPlace() last saw them.
+  mutable int lastWindowWidth = 0;
+  mutable int lastWindowHeight = 0;
   QProcess todayProcess;
 };
 
@@ -190,8 +209,11 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   ASSERT_TRUE(opened);
   const QJsonObject idle = tree();
   const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
-  // The idle layout is short: the window is as tall as its content.
+  // The widget starts in the track layout and turns idle at its first update:
+  // the window follows it down to the height of its content.
   EXPECT_LT(size.height(), 100);
+  ASSERT_TRUE(waitFor([&] { return windowPlace() && lastWindowHeight == size.height(); }))
+      << "the window is " << lastWindowHeight << " high, its content " << size.height();
 
   // Press on the background at the left edge, away from every control.
   const QPoint grip = *opened + QPoint(6, size.height() / 2);
@@ -221,6 +243,16 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
   ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Ctrl+Q did not close the widget";
   EXPECT_EQ(todayProcess.exitCode(), 0);
+}
+
+TEST_F(WidgetWindowTest, OnAScale2ScreenTheWindowHasTwiceThePixels) {
+  startPlayer();
+  startToday({"QT_SCALE_FACTOR=2"});
+  const QJsonObject tree = awaitTree([](const QJsonObject& t) { return t["scale"] == 2; });
+  EXPECT_EQ(tree["scale"].toDouble(), 2);
+  EXPECT_EQ(tree["width"].toDouble(), 320) << "the layout is in points";
+  windowPlace();
+  EXPECT_EQ(lastWindowWidth, 640);
 }
 
 }  // namespace

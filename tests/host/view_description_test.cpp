@@ -9,6 +9,8 @@
 #include "platform/appkit/ImageView.h"
 #include "platform/appkit/Slider.h"
 #include "platform/appkit/TextField.h"
+#include "platform/quartz/BasicAnimation.h"
+#include "platform/quartz/Layer.h"
 
 namespace {
 
@@ -74,6 +76,34 @@ TEST(ViewDescription, NamesEachViewWithWhatAppliesToItInTheRootsCoordinates) {
   const QJsonObject plain = views["holder"].toObject();
   EXPECT_EQ(plain["class"].toString(), "View");
   EXPECT_EQ(plain.keys(), (QStringList{"class", "frame", "hidden"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewDescription, ALayerBackedViewListsItsRunningAnimations) {
+  auto root = std::make_shared<appkit::View>();
+  root->setFrame(appkit::Rect(0, 0, 100, 50));
+  auto moving = add<appkit::TextField>(*root, "moving", appkit::Rect(0, 0, 80, 16));
+  auto still = add<appkit::TextField>(*root, "still", appkit::Rect(0, 20, 80, 16));
+  moving->setWantsLayer(true);
+  still->setWantsLayer(true);
+  auto slide = quartz::BasicAnimation::animationWithKeyPath("transform");
+  slide->setDuration(60.0);
+  moving->layer()->addAnimation(slide, "transform");
+
+  const QJsonObject views = host::describeViewTree(*root, 1)["views"].toObject();
+  EXPECT_EQ(views["moving"].toObject()["animations"].toArray(), (QJsonArray{"transform"}));
+  EXPECT_EQ(views["still"].toObject()["animations"].toArray(), QJsonArray{});
+  EXPECT_FALSE(views["root"].toObject().contains("animations")) << "no layer, no animations";
+
+  moving->layer()->removeAnimationForKey("transform");
+  EXPECT_EQ(host::describeViewTree(*root, 1)["views"]
+                .toObject()["moving"]
+                .toObject()["animations"]
+                .toArray(),
+            QJsonArray{});
 }
 
 }  // namespace
