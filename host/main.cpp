@@ -1,6 +1,8 @@
 // vesk-today: shows the Vesk player's now-playing widget in a small window of
 // its own, as the desktop's Today view would, or renders it without one.
 
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
@@ -25,6 +27,11 @@ bool hasEnvironment(const char* name) {
 }
 
 int run(int argc, char** argv, const host::HostOptions& options) {
+  // Artwork is decoded through buffers of megabytes. After the first such free
+  // glibc raises its mmap threshold and keeps later ones in the heap, where
+  // they fragment and a long run's memory creeps up; a fixed threshold hands
+  // every large buffer back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   if (options.headless()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else if (!hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&

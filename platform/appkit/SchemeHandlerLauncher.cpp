@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace appkit {
 
@@ -42,6 +43,7 @@ bool reap(pid_t pid, int options) {
 struct SchemeHandlerLauncher::Launch {
   std::unique_ptr<GAppInfo, GObjectRelease> handler;
   std::string uri;
+  bool activates;
   // Made on the calling thread with its own copy of the environment.
   std::unique_ptr<GAppLaunchContext, GObjectRelease> context;
 };
@@ -83,7 +85,7 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
           : g_app_info_get_default_for_uri_scheme(request.url.scheme().c_str());
   if (!handler) return false;
   auto launch = std::make_unique<Launch>(Launch{decltype(Launch::handler)(handler),
-                                                request.url.absoluteString(),
+                                                request.url.absoluteString(), request.activates,
                                                 launchContext(request.activates)});
 
   const std::lock_guard lock(mutex_);
@@ -95,9 +97,37 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
     }
     started_ = true;
   }
-  queue_.push_back(std::move(launch));
+  // Everything in the queue is still waiting: the worker takes a launch out
+  // before it starts it.
+  if (!queue_.empty() && replaces(*launch, *queue_.back())) {
+    queue_.back() = std::move(launch);
+  } else {
+    queue_.push_back(std::move(launch));
+  }
   wake_.notify_one();
   return true;
+}
+
+bool SchemeHandlerLauncher::supersedes(const std::string& waiting, const std::string& arriving) {
+  // The query runs from the first '?' to the fragment, if any.
+  const auto split = [](const std::string& url) {
+    const auto query = url.find('?');
+    const auto fragment = url.find('#', query == std::string::npos ? 0 : query);
+    return std::tuple(query, query == std::string::npos ? url : url.substr(0, query),
+                      fragment == std::string::npos ? std::string() : url.substr(fragment));
+  };
+  const auto [waitingQuery, waitingHead, waitingFragment] = split(waiting);
+  const auto [arrivingQuery, arrivingHead, arrivingFragment] = split(arriving);
+  return waitingQuery != std::string::npos && arrivingQuery != std::string::npos &&
+         waitingHead == arrivingHead && waitingFragment == arrivingFragment;
+}
+
+bool SchemeHandlerLauncher::replaces(const Launch& arriving, const Launch& waiting) {
+  // The same handler, asked the same way: only then is the newer URL all that
+  // the handler would have been told.
+  return arriving.activates == waiting.activates &&
+         g_app_info_equal(arriving.handler.get(), waiting.handler.get()) &&
+         supersedes(waiting.uri, arriving.uri);
 }
 
 void SchemeHandlerLauncher::waitUntilIdle() {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/appkit/Workspace.h"
@@ -19,7 +20,9 @@ namespace appkit {
 // Every launch is a process of its own and processes started back to back
 // race, so URLs wait in a queue: the next handler starts once the previous one
 // has exited, or after at most a second, since the first one may be the
-// long-lived application itself. Nothing is dropped or merged.
+// long-lived application itself. Nothing is dropped, and the order of what is
+// sent never changes; only a URL that merely restates the one queued before it
+// with a newer query takes its place (see supersedes).
 //
 // GIO's launching may wait without limit (it connects to the session bus on
 // the calling thread), so the launches and the waits for their children run on
@@ -42,6 +45,13 @@ class SchemeHandlerLauncher {
   // skipped. Never waits for a launch.
   bool open(const URLOpenRequest& request);
 
+  // Whether `arriving`, queued directly behind `waiting` (a URL not yet
+  // started), replaces it: both have a query and differ in nothing else. A
+  // slider's seeks then collapse to the newest while the handler is busy,
+  // instead of draining for seconds after the release; URLs without a query
+  // (previous, next, togglePlay) are commands of their own and never merge.
+  static bool supersedes(const std::string& waiting, const std::string& arriving);
+
   // Blocks until every queued URL has been launched and the queue has stopped
   // waiting for its handler. For measurements; the widget never calls it.
   void waitUntilIdle();
@@ -52,6 +62,8 @@ class SchemeHandlerLauncher {
   SchemeHandlerLauncher() = default;
   ~SchemeHandlerLauncher() = default;
 
+  // Whether the launch queued now takes the place of the one waiting last.
+  static bool replaces(const Launch& arriving, const Launch& waiting);
   // The worker's loop; it never returns.
   void run();
   // Launches through GIO and answers the children it left, if any.

@@ -104,6 +104,16 @@ TEST_F(HandlerTest, CommandsReachTheRunningPlayerInOrder) {
   open({"vesk://next", "vesk://next", "vesk://next", "vesk://togglePlay"});
   EXPECT_EQ(state()["title"].toString(), "Slow Tide");
   EXPECT_TRUE(state()["playing"].toBool());
+
+  // A burst of 30 seeks, as a drag sends them: those that wait behind a busy
+  // handler collapse, and the last one sent is where the player ends up.
+  QStringList seeks;
+  for (int step = 1; step <= 30; ++step) {
+    seeks << "vesk://seek?" + QString::number(step / 100.0, 'f', 6);
+  }
+  open(seeks);
+  EXPECT_EQ(state()["ratio"].toDouble(), 0.3);
+  EXPECT_EQ(state()["title"].toString(), "Slow Tide");
   EXPECT_EQ(serverProcess(), pid) << "another player answered";
   EXPECT_EQ(player.state(), QProcess::Running);
 }
@@ -118,7 +128,8 @@ TEST_F(HandlerTest, MalformedURLsAreReportedByThePlayerAndChangeNothing) {
   const ino_t file = status("playbackstate.dat")->st_ino;
   const ino_t cover = status("playbackimage.dat")->st_ino;
 
-  open({"vesk://rewind", "vesk://seek?nan", "vesk://seek?2.000000", "vesk://next?now"});
+  // Kept apart: seeks queued back to back behind a busy handler collapse.
+  open({"vesk://seek?nan", "vesk://rewind", "vesk://seek?2.000000", "vesk://next?now"});
   EXPECT_EQ(bytes("playbackstate.dat"), record);
   EXPECT_EQ(status("playbackstate.dat")->st_ino, file);
   EXPECT_EQ(status("playbackimage.dat")->st_ino, cover);

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/NumberText.h"
@@ -38,6 +39,8 @@ constexpr char kOpensVariable[] = "VESK_WORKSPACE_TEST_OPENS";
 // The file the handler appends to, and how many lines the scenario expects.
 constexpr char kReceivedVariable[] = "VESK_WORKSPACE_TEST_RECEIVED";
 constexpr char kLinesVariable[] = "VESK_WORKSPACE_TEST_LINES";
+// Or, where seeks may collapse, the line the handler writes last.
+constexpr char kLastVariable[] = "VESK_WORKSPACE_TEST_LAST";
 // The file the copy creates once it has made all its open calls.
 constexpr char kOpenedVariable[] = "VESK_WORKSPACE_TEST_OPENED";
 // An activation token the copy sets in its own environment after its opens.
@@ -57,6 +60,7 @@ struct Open {
   std::optional<std::string> bundleIdentifier;
   bool handedOn;  // what openURLs should answer
   std::string url;
+  int pauseBefore = 0;  // milliseconds
 };
 
 struct Scenario {
@@ -68,6 +72,12 @@ struct Scenario {
   bool deafBus = false;
   // Set as XDG_ACTIVATION_TOKEN once all opens are made, while a launch waits.
   std::string lateToken = {};
+  // Whether seeks that wait behind a busy handler may collapse into the newest:
+  // then `received` holds only what must arrive, and anything else that
+  // arrives must be something opened, in the order it was opened.
+  bool collapses = false;
+  // How long the handler takes for each URL (its `sleep` argument).
+  std::string handlerTime = "0";
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -82,15 +92,60 @@ std::string seekURL(int step) {
 // it to end would overtake it.
 const std::string kSlowSeek = seekURL(3);
 
+// A handler's line: the URL, the number of arguments it got, its tokens.
 std::string quiet(const std::string& url) {
-  return url + " none none";
+  return url + " 1 none none";
+}
+std::string activated(const std::string& url) {
+  return url + " 1 " + kStartupID + " " + kActivationToken;
+}
+
+Open quietOpen(const std::string& url, int pauseBefore = 0) {
+  return {kQuiet, std::nullopt, true, url, pauseBefore};
 }
 
 std::vector<Scenario> scenarios() {
-  Scenario burst{"BurstOfSeeksArrivesCompleteAndInOrder", {}, {}};
+  // The seeks of a burst collapse while the handler is busy: what arrives is
+  // in order and ends with the last one.
+  Scenario burst{"BurstOfSeeksArrivesInOrderEndingWithTheLast", {}, {}};
+  for (int step = 0; step < 30; ++step) burst.opens.push_back(quietOpen(seekURL(step)));
+  burst.received = {quiet(seekURL(29))};
+  burst.collapses = true;
+
+  // A slider dragged for 3 s at 60 Hz, with a handler that takes 40 ms.
+  Scenario drag{"DraggedSeeksEndWithTheLastOne", {}, {}};
+  for (int step = 0; step < 180; ++step) drag.opens.push_back(quietOpen(seekURL(step), 16));
+  drag.received = {quiet(seekURL(179))};
+  drag.collapses = true;
+  drag.handlerTime = "0.04";
+
+  // Commands without a query are never merged: every next of a burst arrives,
+  // and the seeks around them only collapse up to them.
+  Scenario mixed{"EveryNextOfABurstArrivesBetweenCollapsedSeeks", {}, {}};
   for (int step = 0; step < 30; ++step) {
-    burst.opens.push_back({kQuiet, std::nullopt, true, seekURL(step)});
-    burst.received.push_back(quiet(seekURL(step)));
+    mixed.opens.push_back(quietOpen(seekURL(step)));
+    if (step % 10 == 9 || step == 4) {
+      mixed.opens.push_back(quietOpen("vesk://next"));
+      mixed.received.push_back(quiet(seekURL(step)));
+      mixed.received.push_back(quiet("vesk://next"));
+    }
+  }
+  for (int i = 0; i < 20; ++i) {
+    mixed.opens.push_back(quietOpen("vesk://next"));
+    mixed.received.push_back(quiet("vesk://next"));
+  }
+  mixed.opens.push_back(quietOpen("vesk://togglePlay"));
+  mixed.received.push_back(quiet("vesk://togglePlay"));
+  mixed.collapses = true;
+  mixed.handlerTime = "0.04";
+
+  // Text that a shell would act on reaches the handler as one argument, as is.
+  Scenario hostile{"HostileTextArrivesAsOneArgument", {}, {}};
+  for (const char* url :
+       {"vesk://next/;touch%20pwned", "vesk://next/'$(touch)'", "vesk://next/a&&reboot",
+        "vesk://next/%22%20%3B%20touch%20pwned", "vesk://seek?0.5;id"}) {
+    hostile.opens.push_back(quietOpen(url));
+    hostile.received.push_back(quiet(url));
   }
   // GIO's launching waits for the bus without limit; the opens must not, and
   // the queue must hold everything until the bus gives up.
@@ -102,10 +157,13 @@ std::vector<Scenario> scenarios() {
        {{kQuiet, std::nullopt, true, "vesk://togglePlay"}},
        {quiet("vesk://togglePlay")}},
       burst,
+      drag,
+      mixed,
+      hostile,
       // The tokens of this process do reach a handler when it may come to the front.
       {"ActivationLeavesTheTokens",
        {{0, std::nullopt, true, "vesk://next"}},
-       {std::string("vesk://next ") + kStartupID + " " + kActivationToken}},
+       {activated("vesk://next")}},
       // The first handler stays, as a player started by the first command does.
       {"HandlerThatKeepsRunningHoldsTheQueueOnlyAWhile",
        {{kQuiet, std::nullopt, true, "vesk://hold"}, {kQuiet, std::nullopt, true, "vesk://after"}},
@@ -121,8 +179,7 @@ std::vector<Scenario> scenarios() {
       // the handler still gets the environment of the moment it was opened.
       {"HandlerGetsTheEnvironmentOfTheOpenCall",
        {{kQuiet, std::nullopt, true, "vesk://hold"}, {0, std::nullopt, true, "vesk://after"}},
-       {"vesk://hold begin", std::string("vesk://after ") + kStartupID + " " + kActivationToken,
-        "vesk://hold end"},
+       {"vesk://hold begin", activated("vesk://after"), "vesk://hold end"},
        false,
        "changed-after-the-open"},
   };
@@ -157,7 +214,9 @@ case "$1" in
     exit 0;;
   "$VESK_WORKSPACE_TEST_SLOW") sleep 0.3;;
 esac
-printf '%s %s %s\n' "$1" "${DESKTOP_STARTUP_ID-none}" "${XDG_ACTIVATION_TOKEN-none}" >> "$out"
+sleep "$VESK_WORKSPACE_TEST_TIME"
+printf '%s %s %s %s\n' "$1" "$#" "${DESKTOP_STARTUP_ID-none}" "${XDG_ACTIVATION_TOKEN-none}" \
+  >> "$out"
 )";
 
 constexpr char kHandlerEntry[] = R"([Desktop Entry]
@@ -254,6 +313,17 @@ class DeafBus {
   bool listening_ = false;
 };
 
+// Whether `part` is `whole` with some lines left out, the rest in order.
+bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  auto next = whole.begin();
+  for (const auto& line : part) {
+    next = std::find(next, whole.end(), line);
+    if (next == whole.end()) return false;
+    ++next;
+  }
+  return true;
+}
+
 class WorkspaceHandlerTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
@@ -264,11 +334,17 @@ TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
   std::string opens;
   for (const auto& open : scenario.opens) {
     opens += std::to_string(open.options) + "\t" + open.bundleIdentifier.value_or("-") + "\t" +
-             (open.handedOn ? "1" : "0") + "\t" + open.url + "\n";
+             (open.handedOn ? "1" : "0") + "\t" + open.url + "\t" +
+             std::to_string(open.pauseBefore) + "\n";
   }
   auto env = tree.environment();
   env.insert(kOpensVariable, QString::fromStdString(opens));
-  env.insert(kLinesVariable, QString::number(scenario.received.size()));
+  if (scenario.collapses) {
+    env.insert(kLastVariable, QString::fromStdString(quiet(scenario.opens.back().url)));
+  } else {
+    env.insert(kLinesVariable, QString::number(scenario.received.size()));
+  }
+  env.insert("VESK_WORKSPACE_TEST_TIME", QString::fromStdString(scenario.handlerTime));
   env.insert(kOpenedVariable, tree.path("opened"));
   if (!scenario.lateToken.empty()) {
     env.insert(kLateTokenVariable, QString::fromStdString(scenario.lateToken));
@@ -298,7 +374,19 @@ TEST_P(WorkspaceHandlerTest, HandlerReceivesWhatWasOpened) {
   ASSERT_TRUE(opener.waitForFinished(60000)) << "the opening process did not finish";
   EXPECT_TRUE(opener.exitStatus() == QProcess::NormalExit && opener.exitCode() == 0)
       << opener.readAll().toStdString();
-  EXPECT_EQ(readLines(tree.received()), scenario.received);
+  const std::vector<std::string> received = readLines(tree.received());
+  if (!scenario.collapses) {
+    EXPECT_EQ(received, scenario.received);
+    return;
+  }
+  std::vector<std::string> sent;
+  for (const auto& open : scenario.opens) sent.push_back(quiet(open.url));
+  EXPECT_TRUE(isSubsequence(received, sent)) << "something arrived out of order or unopened";
+  EXPECT_TRUE(isSubsequence(scenario.received, received)) << "something that must arrive did not";
+  EXPECT_FALSE(received.empty());
+  if (!received.empty()) {
+    EXPECT_EQ(received.back(), sent.back());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, WorkspaceHandlerTest, testing::ValuesIn(scenarios()),
@@ -320,7 +408,8 @@ TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
 
   for (const QString& line : opens.split('\n', Qt::SkipEmptyParts)) {
     const QStringList fields = line.split('\t');
-    ASSERT_EQ(fields.size(), 4);
+    ASSERT_EQ(fields.size(), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(fields[4].toInt()));
     const auto url = foundation::URL::URLWithString(fields[3].toStdString());
     ASSERT_TRUE(url) << fields[3].toStdString();
     const auto bundle =
@@ -340,7 +429,12 @@ TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
   ASSERT_TRUE(writeFile(qEnvironmentVariable(kOpenedVariable), ""));
 
   // Every line written and every handler ended and reaped, or the deadline.
-  const auto done = [&] { return readLines(received).size() >= lines && !hasChildren(); };
+  const std::string last = qEnvironmentVariable(kLastVariable).toStdString();
+  const auto arrived = [&] {
+    const auto got = readLines(received);
+    return last.empty() ? got.size() >= lines : !got.empty() && got.back() == last;
+  };
+  const auto done = [&] { return arrived() && !hasChildren(); };
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, &loop, [&] {
@@ -349,7 +443,7 @@ TEST(WorkspaceHandlerOpener, OpensAndWaitsForEveryHandler) {
   check.start(5);
   QTimer::singleShot(20000, &loop, &QEventLoop::quit);
   loop.exec();
-  EXPECT_EQ(readLines(received).size(), lines);
+  EXPECT_TRUE(arrived()) << "not every line, or not the last one, arrived";
   EXPECT_FALSE(hasChildren()) << "a handler is still running or was never reaped";
 }
 
