@@ -112,7 +112,9 @@ TEST_F(HandlerTest, CommandsReachTheRunningPlayerInOrder) {
     seeks << "vesk://seek?" + QString::number(step / 100.0, 'f', 6);
   }
   open(seeks);
-  EXPECT_EQ(state()["ratio"].toDouble(), 0.3);
+  // The track plays on from the last seek while the state is read back.
+  EXPECT_GE(state()["ratio"].toDouble(), 0.3);
+  EXPECT_LT(state()["ratio"].toDouble(), 0.31);
   EXPECT_EQ(state()["title"].toString(), "Slow Tide");
   EXPECT_EQ(serverProcess(), pid) << "another player answered";
   EXPECT_EQ(player.state(), QProcess::Running);
