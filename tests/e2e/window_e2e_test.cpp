@@ -202,6 +202,41 @@ TEST_F(WidgetWindowTest, ClicksOnTheControlsReachThePlayerAndTheWidgetShowsWhatI
   EXPECT_EQ(todayProcess.state(), QProcess::Running);
 }
 
+// Started by a launcher that hands it a startup id and an activation token,
+// the widget still launches the handler without either: a command must not
+// bring the player forward or complete someone else's startup.
+TEST_F(WidgetWindowTest, HandlerLaunchesCarryNoActivationTokens) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  // In the player's place, a handler that records what it was given and then
+  // hands the command on to the player.
+  const QString record = scratch.filePath("handler-record");
+  const QString handler = scratch.filePath("recording-handler");
+  ASSERT_TRUE(writeFile(handler, QString("#!/bin/sh\n"
+                                         "{ echo \"arguments $#\"\n"
+                                         "  echo \"startup ${DESKTOP_STARTUP_ID-unset}\"\n"
+                                         "  echo \"token ${XDG_ACTIVATION_TOKEN-unset}\"\n"
+                                         "} >> '%1'\n"
+                                         "exec '%2' \"$@\"\n")
+                                     .arg(record, VESK_PLAYER_PROGRAM)
+                                     .toUtf8()));
+  ASSERT_TRUE(
+      QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_TRUE(writeFile(
+      xdg.path() + "/data/applications/vesk-player.desktop",
+      "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
+          " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));
+  startToday({"DESKTOP_STARTUP_ID=vesk-test-startup", "XDG_ACTIVATION_TOKEN=vesk-test-token"});
+  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+
+  click("nextButton");
+  ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }))
+      << "the command did not reach the player through the recording handler";
+  QFile in(record);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll().toStdString(), "arguments 1\nstartup unset\ntoken unset\n");
+}
+
 TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft) {
   startPlayer({"--idle"});
   startToday();
