@@ -28,9 +28,12 @@ enum class ImageScaling {
 foundation::Rect imageRectForScaling(foundation::Size imageSize, const foundation::Rect& area,
                                      ImageScaling scaling);
 
-// Artwork is shown 86 points wide: a picture larger than this on its long side
-// is decoded scaled down to it, so that no artwork holds more than 4 MB.
-inline constexpr int kMaxArtworkPixelSide = 1024;
+// Artwork is shown 86 points wide (172 pixels at scale 2): a picture larger
+// than this on its long side is decoded scaled down to it, so that no artwork
+// holds more than 1 MB and a large JPEG is decoded at a quarter or an eighth
+// of its size inside the decoder (a 3000 by 3000 cover peaked 9 MB higher at
+// 1024, where it decodes at half size first).
+inline constexpr int kMaxArtworkPixelSide = 512;
 // A decode still running after this long is given up: its image draws nothing.
 inline constexpr double kImageDecodeDeadline = 2.0;
 
