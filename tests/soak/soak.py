@@ -348,6 +348,9 @@ def main():
     parser.add_argument("--images", required=True, help="the vesk_sample_images program")
     parser.add_argument("--group", default="ABCDE12345.com.vesk.player")
     parser.add_argument("--seed", type=int, default=None)
+    # AddressSanitizer keeps freed memory in quarantine, so a sanitized build's
+    # resident size says nothing about leaks (LeakSanitizer does that).
+    parser.add_argument("--no-memory-check", dest="memory_check", action="store_false")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     log("seed", seed, "for", args.seconds, "s")
@@ -421,7 +424,8 @@ def main():
             else:
                 end_rss = rss_kib(process.pid)
                 log("resident at the end: %d KiB" % end_rss)
-                if settled_rss is not None and end_rss > settled_rss + RSS_SLACK_KIB:
+                if (args.memory_check and settled_rss is not None and
+                        end_rss > settled_rss + RSS_SLACK_KIB):
                     failures.append("resident memory grew from %d KiB to %d KiB" %
                                     (settled_rss, end_rss))
             if snapshot(container) != left:
