@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "bench/BareSystemCalls.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "widget/PlayerLink.h"
@@ -230,16 +231,8 @@ BENCHMARK(BM_PollReadsSimdjson);
 void BM_PollReadsBareSystemCalls(benchmark::State& state) {
   const std::string statePath = container().state.string();
   const std::string imagePath = container().image.string();
-  char buffer[4096];
-  for (auto _ : state) {
-    const int fd = ::open(statePath.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    struct stat info {};
-    ::stat(imagePath.c_str(), &info);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(info.st_mtim);
-  }
+  BareSystemCalls calls(statePath, imagePath);
+  for (auto _ : state) calls.round();
 }
 BENCHMARK(BM_PollReadsBareSystemCalls);
 

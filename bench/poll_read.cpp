@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/BareSystemCalls.h"
 #include "platform/foundation/FileManager.h"
 #include "widget/PlayerLink.h"
 
@@ -65,16 +66,8 @@ BENCHMARK(BM_PollReads);
 void BM_BareSystemCalls(benchmark::State& state) {
   const std::string statePath = container().state.string();
   const std::string imagePath = container().image.string();
-  char buffer[4096];
-  for (auto _ : state) {
-    const int fd = ::open(statePath.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    struct stat info {};
-    ::stat(imagePath.c_str(), &info);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(info.st_mtim);
-  }
+  BareSystemCalls calls(statePath, imagePath);
+  for (auto _ : state) calls.round();
 }
 BENCHMARK(BM_BareSystemCalls);
 

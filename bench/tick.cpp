@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 
+#include "bench/BareSystemCalls.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
@@ -141,16 +142,8 @@ void evictCaches() {
 double floorSeconds(const Container& container, bool cold) {
   const std::string state = (container.dir / "playbackstate.dat").string();
   const std::string image = (container.dir / "playbackimage.dat").string();
-  char buffer[4096];
-  auto round = [&] {
-    const int fd = ::open(state.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    struct stat info {};
-    ::stat(image.c_str(), &info);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(info.st_mtim);
-  };
+  BareSystemCalls calls(state, image);
+  auto round = [&] { calls.round(); };
   const int rounds = cold ? 2000 : 20000;
   double best = 1e9;
   for (int batch = 0; batch < 5; ++batch) {
@@ -193,16 +186,8 @@ void BM_BareSystemCalls(benchmark::State& state) {
   Container container(stateRecord(kTitle, "1:42"));
   const std::string statePath = (container.dir / "playbackstate.dat").string();
   const std::string imagePath = (container.dir / "playbackimage.dat").string();
-  char buffer[4096];
-  for (auto _ : state) {
-    const int fd = ::open(statePath.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    struct stat info {};
-    ::stat(imagePath.c_str(), &info);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(info.st_mtim);
-  }
+  BareSystemCalls calls(statePath, imagePath);
+  for (auto _ : state) calls.round();
 }
 BENCHMARK(BM_BareSystemCalls);
 
