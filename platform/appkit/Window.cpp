@@ -88,6 +88,10 @@ void Window::surfaceResized(int width, int height) {
   if (width == static_cast<int>(frame_.width()) && height == static_cast<int>(frame_.height())) {
     return;
   }
+  // Resize reports arrive after the fact: one for a size asked for before the
+  // surface's latest geometry is stale, and taking it would undo the latest
+  // request (and, with content that asks again, ping-pong for ever).
+  if (surface_ && (width != surface_->width() || height != surface_->height())) return;
   setFrame(Rect(frame_.x(), frame_.y(), width, height));
 }
 

@@ -101,6 +101,19 @@ TEST(WindowSurfaceTest, AResizedSurfaceResizesTheWindowAndItsNextFrame) {
             QSize(120, 40) * shown.window->backingScaleFactor());
 }
 
+// Resize reports come after the fact: the report of a size asked for before
+// the latest must not undo the latest (a host that then asks again would
+// ping-pong between the two for ever).
+TEST(WindowSurfaceTest, TheLatestFrameAskedForHoldsOverReportsOfEarlierOnes) {
+  ShownWindow shown;
+  shown.window->setFrame(Rect(0, 0, 80, 60));
+  shown.window->setFrame(Rect(0, 0, 80, 45));
+  processEventsFor(50);
+  EXPECT_EQ(shown.window->frame().size, (foundation::Size{80, 45}));
+  EXPECT_EQ(shown.window->surface()->size(), QSize(80, 45));
+  EXPECT_EQ(shown.root->frame().size, (foundation::Size{80, 45}));
+}
+
 TEST(WindowSurfaceTest, AWindowShownWithoutAFrameTakesItsContentsFittingSize) {
   auto window = std::make_shared<appkit::Window>();
   auto root = std::make_shared<appkit::View>();
