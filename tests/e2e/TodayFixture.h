@@ -16,18 +16,7 @@ class TodayFixture : public PlayerFixture {
  protected:
   // Runs vesk-today to its end.
   Run today(const QStringList& arguments) const {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(VESK_TODAY_PROGRAM, arguments);
-    const bool finished = process.waitForFinished(20000);
-    EXPECT_TRUE(finished) << arguments.join(' ').toStdString();
-    if (!finished) {
-      process.kill();
-      process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(VESK_TODAY_PROGRAM, arguments, environment(), 20000);
   }
 
   // The view tree that `vesk-today --describe` prints, with the arguments.

@@ -14,13 +14,9 @@
 
 #include "TodayFixture.h"
 #include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/player/HandlerHome.h"
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-}
 
 class WidgetWindowTest : public TodayFixture {
  protected:
@@ -30,16 +26,7 @@ class WidgetWindowTest : public TodayFixture {
     // The server names its display a moment before it takes clients.
     ASSERT_TRUE(waitFor([&] { return xwininfo({"-root"}).has_value(); }))
         << "the X server takes no clients";
-    ASSERT_TRUE(xdg.isValid());
-    for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
-      ASSERT_TRUE(QDir(xdg.path()).mkpath(sub));
-    }
-    QFile entry(VESK_PLAYER_DESKTOP_ENTRY);
-    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << VESK_PLAYER_DESKTOP_ENTRY;
-    ASSERT_TRUE(writeFile(xdg.path() + "/data/applications/vesk-player.desktop", entry.readAll()));
-    // What `xdg-mime default vesk-player.desktop x-scheme-handler/vesk` writes.
-    ASSERT_TRUE(writeFile(xdg.path() + "/config/mimeapps.list",
-                          "[Default Applications]\nx-scheme-handler/vesk=vesk-player.desktop\n"));
+    ASSERT_TRUE(xdg.install());
   }
 
   void TearDown() override {
@@ -50,13 +37,7 @@ class WidgetWindowTest : public TodayFixture {
   QProcessEnvironment environment() const override {
     auto env = display.environment();
     env.insert("XDG_RUNTIME_DIR", runtime());
-    const QString root = xdg.path();
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("XDG_DATA_DIRS", root + "/system-data");
-    env.insert("XDG_CONFIG_DIRS", root + "/system-config");
-    // No session bus to announce launches on.
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
+    xdg.addTo(env);
     return env;
   }
 
@@ -144,7 +125,7 @@ class WidgetWindowTest : public TodayFixture {
   void click(const char* view) const { clickAt(frame(tree(), view).center()); }
 
   VirtualDisplay display;
-  QTemporaryDir xdg;
+  HandlerHome xdg;
   // In device pixels, as windowPlace() last saw them.
   mutable int lastWindowWidth = 0;
   mutable int lastWindowHeight = 0;
@@ -212,17 +193,18 @@ TEST_F(WidgetWindowTest, HandlerLaunchesCarryNoActivationTokens) {
   // hands the command on to the player.
   const QString record = scratch.filePath("handler-record");
   const QString handler = scratch.filePath("recording-handler");
-  ASSERT_TRUE(writeFile(handler, QString("#!/bin/sh\n"
-                                         "{ echo \"arguments $#\"\n"
-                                         "  echo \"startup ${DESKTOP_STARTUP_ID-unset}\"\n"
-                                         "  echo \"token ${XDG_ACTIVATION_TOKEN-unset}\"\n"
-                                         "} >> '%1'\n"
-                                         "exec '%2' \"$@\"\n")
-                                     .arg(record, VESK_PLAYER_PROGRAM)
-                                     .toUtf8()));
+  ASSERT_TRUE(
+      HandlerHome::writeFile(handler, QString("#!/bin/sh\n"
+                                              "{ echo \"arguments $#\"\n"
+                                              "  echo \"startup ${DESKTOP_STARTUP_ID-unset}\"\n"
+                                              "  echo \"token ${XDG_ACTIVATION_TOKEN-unset}\"\n"
+                                              "} >> '%1'\n"
+                                              "exec '%2' \"$@\"\n")
+                                          .arg(record, VESK_PLAYER_PROGRAM)
+                                          .toUtf8()));
   ASSERT_TRUE(
       QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  ASSERT_TRUE(writeFile(
+  ASSERT_TRUE(HandlerHome::writeFile(
       xdg.path() + "/data/applications/vesk-player.desktop",
       "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
           " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));

@@ -82,10 +82,15 @@ class PlayerFixture : public testing::Test {
     QString err;
   };
   Run run(const QStringList& arguments, std::optional<QProcessEnvironment> env = {}) const {
+    return runProgram(VESK_PLAYER_PROGRAM, arguments, env ? *env : environment(), 10000);
+  }
+  // Runs `program` to its end, or kills it after `timeoutMs`.
+  static Run runProgram(const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& env, int timeoutMs) {
     QProcess process;
-    process.setProcessEnvironment(env ? *env : environment());
-    process.start(VESK_PLAYER_PROGRAM, arguments);
-    const bool finished = process.waitForFinished(10000);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(timeoutMs);
     EXPECT_TRUE(finished) << arguments.join(' ').toStdString();
     if (!finished) {
       process.kill();

@@ -18,42 +18,23 @@
 #include "platform/appkit/SchemeHandlerLauncher.h"
 #include "platform/appkit/Workspace.h"
 #include "platform/foundation/URL.h"
+#include "tests/player/HandlerHome.h"
 
 namespace {
 
 // Set in the copy that opens the URLs: the URLs, one to a line.
 constexpr char kURLsVariable[] = "VESK_HANDLER_TEST_URLS";
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-}
-
 class HandlerTest : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    ASSERT_TRUE(xdg_.isValid());
-    for (const char* sub : {"data/applications", "config", "system-data", "system-config"}) {
-      ASSERT_TRUE(QDir(xdg_.path()).mkpath(sub));
-    }
-    QFile entry(VESK_PLAYER_DESKTOP_ENTRY);
-    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << VESK_PLAYER_DESKTOP_ENTRY;
-    ASSERT_TRUE(writeFile(xdg_.path() + "/data/applications/vesk-player.desktop", entry.readAll()));
-    // What `xdg-mime default vesk-player.desktop x-scheme-handler/vesk` writes.
-    ASSERT_TRUE(writeFile(xdg_.path() + "/config/mimeapps.list",
-                          "[Default Applications]\nx-scheme-handler/vesk=vesk-player.desktop\n"));
+    ASSERT_TRUE(xdg_.install());
   }
 
   QProcessEnvironment environment() const override {
     auto env = PlayerFixture::environment();
-    const QString root = xdg_.path();
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    // Nothing of the system's own applications, and no session bus to reach.
-    env.insert("XDG_DATA_DIRS", root + "/system-data");
-    env.insert("XDG_CONFIG_DIRS", root + "/system-config");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
+    xdg_.addTo(env);
     return env;
   }
 
@@ -73,7 +54,7 @@ class HandlerTest : public PlayerFixture {
   }
 
  private:
-  QTemporaryDir xdg_;
+  HandlerHome xdg_;
 };
 
 TEST_F(HandlerTest, CommandsReachTheRunningPlayerInOrder) {
