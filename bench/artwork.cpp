@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "platform/appkit/Image.h"
-#include "platform/appkit/ImageDecoder.h"
-#include "platform/appkit/ImageView.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/images/Image.h"
+#include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/EventLoopRunLoop.h"
 #include "platform/foundation/RunLoop.h"

@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 
-#include "platform/appkit/Font.h"
-#include "platform/appkit/TextField.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Font.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"

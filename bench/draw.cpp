@@ -9,12 +9,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/Image.h"
-#include "platform/appkit/ImageView.h"
-#include "platform/appkit/TextField.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/images/Image.h"
 #include "widget/views/TodaySlider.h"
 
 namespace {

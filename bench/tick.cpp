@@ -21,7 +21,7 @@
 #include <QGuiApplication>
 
 #include "bench/BareSystemCalls.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/appkit/SchemeHandlerLauncher.h"
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
+#include "platform/appkit/desktop/Workspace.h"
 
 #pragma push_macro("signals")
 #undef signals

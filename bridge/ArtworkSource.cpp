@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QUrl>
 
-#include "platform/appkit/ImageDecoder.h"
+#include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/FileManager.h"
 
 namespace {

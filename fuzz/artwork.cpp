@@ -9,9 +9,9 @@
 
 #include <QGuiApplication>
 
-#include "platform/appkit/Image.h"
-#include "platform/appkit/ImageView.h"
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/images/Image.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/ManualRunLoop.h"

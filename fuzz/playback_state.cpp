@@ -31,8 +31,8 @@
 
 #include "platform/appkit/View.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/Workspace.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"

@@ -10,8 +10,8 @@
 
 #include <QGuiApplication>
 
-#include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 
 namespace {
 

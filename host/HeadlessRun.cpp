@@ -9,7 +9,7 @@
 
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
-#include "platform/appkit/Appearance.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace host {

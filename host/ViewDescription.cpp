@@ -9,9 +9,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/appkit/ImageView.h"
-#include "platform/appkit/Slider.h"
-#include "platform/appkit/TextField.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/controls/Slider.h"
+#include "platform/appkit/controls/TextField.h"
 #include "platform/quartz/Layer.h"
 
 namespace host {

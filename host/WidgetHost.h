@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/appkit/View.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
 #include "platform/notification_center/EdgeInsets.h"
 #include "platform/notification_center/UpdateResult.h"
 #include "platform/notification_center/ViewController.h"

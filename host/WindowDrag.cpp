@@ -2,8 +2,8 @@
 
 #include <QMouseEvent>
 
-#include "platform/appkit/Control.h"
-#include "platform/appkit/WindowSurface.h"
+#include "platform/appkit/controls/Control.h"
+#include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace host {

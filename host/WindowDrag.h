@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <memory>
 
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
 
 namespace host {
 

@@ -17,9 +17,9 @@
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
 #include "host/WindowPlace.h"
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/Window.h"
-#include "platform/appkit/WindowSurface.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 // Turning one set of playback values into what the widget shows.
 #include "platform/appkit/AnimationContext.h"
-#include "platform/appkit/Image.h"
+#include "platform/appkit/images/Image.h"
 #include "widget/TodayViewController.h"
 
 namespace {

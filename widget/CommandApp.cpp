@@ -1,6 +1,6 @@
 // The one channel to the player: a URL of its scheme, opened without
 // bringing the player to the front.
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/Workspace.h"
 #include "platform/foundation/URL.h"
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"

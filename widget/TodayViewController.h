@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/Button.h"
-#include "platform/appkit/Control.h"
-#include "platform/appkit/ImageView.h"
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/TextField.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/controls/Button.h"
+#include "platform/appkit/controls/Control.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Timer.h"
 #include "platform/notification_center/ViewController.h"

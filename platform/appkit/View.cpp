@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/appkit/AnimationContext.h"
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/LayoutEngine.h"
-#include "platform/appkit/LayoutText.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
+#include "platform/appkit/layout/LayoutEngine.h"
+#include "platform/appkit/layout/LayoutText.h"
 #include "platform/foundation/Clock.h"
 
 namespace appkit {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/LayoutEngine.h"
-#include "platform/appkit/LayoutText.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
+#include "platform/appkit/layout/LayoutEngine.h"
+#include "platform/appkit/layout/LayoutText.h"
 
 namespace appkit {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <QPainter>
 
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/GraphicsContext.h"
 #include "platform/appkit/ViewLayers.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/quartz/Compositor.h"
 
 namespace appkit {

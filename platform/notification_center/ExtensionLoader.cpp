@@ -5,7 +5,7 @@
 
 #include <QJsonObject>
 
-#include "platform/appkit/ResourceDirectory.h"
+#include "platform/appkit/images/ResourceDirectory.h"
 #include "platform/notification_center/JSONFile.h"
 #include "platform/notification_center/WidgetProviding.h"
 

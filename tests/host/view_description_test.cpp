@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "host/ViewDescription.h"
-#include "platform/appkit/Image.h"
-#include "platform/appkit/ImageView.h"
-#include "platform/appkit/Slider.h"
-#include "platform/appkit/TextField.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/controls/Slider.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/images/Image.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/Layer.h"
 

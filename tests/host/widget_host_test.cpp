@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/WidgetHost.h"
-#include "platform/appkit/LayoutConstraint.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
 

@@ -15,8 +15,8 @@
 #include <QDir>
 
 #include "PlayerFixture.h"
-#include "platform/appkit/SchemeHandlerLauncher.h"
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
+#include "platform/appkit/desktop/Workspace.h"
 #include "platform/foundation/URL.h"
 #include "tests/player/HandlerHome.h"
 

@@ -20,8 +20,8 @@
 #include <QColor>
 #include <QImage>
 
-#include "platform/appkit/Window.h"
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/Workspace.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/ManualRunLoop.h"

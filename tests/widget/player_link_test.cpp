@@ -18,7 +18,7 @@
 
 #include <QElapsedTimer>
 
-#include "platform/appkit/Image.h"
+#include "platform/appkit/images/Image.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualRunLoop.h"

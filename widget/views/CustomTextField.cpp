@@ -1,6 +1,6 @@
 #include "widget/views/CustomTextField.h"
 
-#include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 
 void CustomTextField::drawRect(const appkit::Rect& dirtyRect) {
   // Left off afterwards; the renderer confines it to this view's drawing.

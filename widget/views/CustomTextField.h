@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/appkit/TextField.h"
+#include "platform/appkit/controls/TextField.h"
 
 // A text field that draws its text without font smoothing. No code of the
 // widget makes one; an interface file may name it (see ViewClasses.h).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/appkit/Slider.h"
+#include "platform/appkit/controls/Slider.h"
 
 // The seek slider: drawn without blending into the vibrant background, with
 // a TodaySliderCell as its cell.

@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/Color.h"
-#include "platform/appkit/Gradient.h"
-#include "platform/appkit/GraphicsContext.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/drawing/Color.h"
+#include "platform/appkit/drawing/Gradient.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 #include "widget/views/SliderBar.h"
 
 namespace {

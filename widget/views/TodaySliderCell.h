@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/appkit/SliderCell.h"
+#include "platform/appkit/controls/SliderCell.h"
 
 // The seek slider's cell: draws the bar in fixed greys, lighter left of the
 // knob than right of it; the knob is the platform's, drawn in Aqua.

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
-#include "platform/appkit/Window.h"
-#include "platform/appkit/WindowSurface.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/RunLoop.h"
 
 // Presses, drags and releases the left button at points of a window's

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/AnimationContext.h"
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "platform/appkit/Button.h"
-#include "platform/appkit/Image.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/controls/Button.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/images/Image.h"
 
 using appkit::Button;
 using appkit::Event;

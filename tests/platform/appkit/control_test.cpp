@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/appkit/Control.h"
+#include "platform/appkit/controls/Control.h"
 
 using appkit::Control;
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "platform/appkit/AnimationContext.h"
-#include "platform/appkit/GraphicsContext.h"
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/quartz/BasicAnimation.h"

@@ -2,9 +2,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/appkit/Color.h"
-#include "platform/appkit/Gradient.h"
-#include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/drawing/Color.h"
+#include "platform/appkit/drawing/Gradient.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 
 using appkit::Color;
 using appkit::GraphicsContext;

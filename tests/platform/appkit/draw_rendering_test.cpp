@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/GraphicsContext.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
 using appkit::Color;

@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QRawFont>
 
-#include "platform/appkit/Font.h"
-#include "platform/appkit/TextField.h"
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/drawing/Font.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
 using appkit::Font;

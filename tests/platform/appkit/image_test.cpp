@@ -12,13 +12,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "platform/appkit/GraphicsContext.h"
-#include "platform/appkit/Image.h"
-#include "platform/appkit/ImageDecodeWorker.h"
-#include "platform/appkit/ImageDecoder.h"
 #include "platform/appkit/ImageHeader.h"
-#include "platform/appkit/ImageView.h"
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/controls/ImageView.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
+#include "platform/appkit/images/Image.h"
+#include "platform/appkit/images/ImageDecodeWorker.h"
+#include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/EventLoopRunLoop.h"
 #include "platform/foundation/ManualRunLoop.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "tests/support/CommaLocale.h"
 
 namespace appkit {
@@ -333,8 +333,8 @@ TEST(LayoutContentTest, RequiredContentBoundsFollowTheContentBothWays) {
   auto label = std::make_shared<Sized>();
   label->setIdentifier("label");
   label->setTranslatesAutoresizingMaskIntoConstraints(false);
-  for (auto orientation : {LayoutConstraintOrientation::Horizontal,
-                           LayoutConstraintOrientation::Vertical}) {
+  for (auto orientation :
+       {LayoutConstraintOrientation::Horizontal, LayoutConstraintOrientation::Vertical}) {
     label->setContentHuggingPriority(1000, orientation);
     label->setContentCompressionResistancePriority(1000, orientation);
   }

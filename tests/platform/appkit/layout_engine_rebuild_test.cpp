@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/LayoutEngine.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
+#include "platform/appkit/layout/LayoutEngine.h"
 
 namespace appkit {
 namespace {

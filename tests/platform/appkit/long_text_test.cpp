@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/appkit/AttributedString.h"
-#include "platform/appkit/Font.h"
-#include "platform/appkit/GraphicsContext.h"
-#include "platform/appkit/LongText.h"
+#include "platform/appkit/drawing/AttributedString.h"
+#include "platform/appkit/drawing/Font.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
+#include "platform/appkit/drawing/LongText.h"
 
 namespace appkit {
 namespace {

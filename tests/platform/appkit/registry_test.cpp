@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/ClassRegistry.h"
-#include "platform/appkit/TextField.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/controls/TextField.h"
 
 namespace {
 class NamedView : public appkit::View {};

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/appkit/SchemeHandlerLauncher.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 
 namespace appkit {
 namespace {

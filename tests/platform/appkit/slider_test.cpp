@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/Slider.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/controls/Slider.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 
 using appkit::ControlSize;
 using appkit::Event;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "platform/appkit/Appearance.h"
-#include "platform/appkit/AttributedString.h"
-#include "platform/appkit/TextField.h"
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/drawing/AttributedString.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
 using appkit::AttributedString;

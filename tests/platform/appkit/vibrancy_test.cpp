@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/appkit/GraphicsContext.h"
-#include "platform/appkit/Slider.h"
-#include "platform/appkit/SliderCell.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/controls/Slider.h"
+#include "platform/appkit/controls/SliderCell.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/appkit/ManualTime.h"
 

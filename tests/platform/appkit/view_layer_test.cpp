@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/appkit/Screen.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Screen.h"
+#include "platform/appkit/desktop/Window.h"
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 

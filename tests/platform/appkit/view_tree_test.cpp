@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 
 namespace appkit {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/LayoutConstraint.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "tests/support/CommaLocale.h"
 
 namespace appkit {

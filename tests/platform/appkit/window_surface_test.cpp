@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "platform/appkit/Button.h"
-#include "platform/appkit/Image.h"
-#include "platform/appkit/LayoutConstraint.h"
-#include "platform/appkit/Window.h"
-#include "platform/appkit/WindowSurface.h"
+#include "platform/appkit/controls/Button.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/images/Image.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "tests/platform/appkit/MouseHand.h"
 
 using foundation::Rect;

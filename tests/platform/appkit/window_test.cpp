@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
 using appkit::Event;

@@ -28,7 +28,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/Workspace.h"
 #include "platform/foundation/NumberText.h"
 
 namespace appkit {

@@ -1,4 +1,4 @@
-#include "platform/appkit/Workspace.h"
+#include "platform/appkit/desktop/Workspace.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/appkit/TextField.h"
+#include "platform/appkit/controls/TextField.h"
 #include "platform/notification_center/ExtensionLoader.h"
 #include "platform/notification_center/InterfaceFile.h"
 #include "platform/notification_center/WidgetProviding.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "platform/appkit/ClassRegistry.h"
-#include "platform/appkit/GraphicsContext.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
 #include "widget/views/CustomTextField.h"
 #include "widget/views/TodaySlider.h"
 #include "widget/views/TodaySliderCell.h"

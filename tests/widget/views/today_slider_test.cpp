@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "platform/appkit/Appearance.h"
 #include "platform/appkit/ViewRendering.h"
-#include "platform/appkit/Window.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "widget/views/TodaySlider.h"
 #include "widget/views/TodaySliderCell.h"
 

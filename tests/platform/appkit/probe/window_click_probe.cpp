@@ -13,10 +13,10 @@
 #include <iostream>
 #include <string>
 
-#include "platform/appkit/Button.h"
-#include "platform/appkit/Image.h"
-#include "platform/appkit/Window.h"
-#include "platform/appkit/WindowSurface.h"
+#include "platform/appkit/controls/Button.h"
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/images/Image.h"
 
 namespace {
 struct Receiver {

@@ -1,7 +1,0 @@
-#include "platform/appkit/Cell.h"
-
-namespace appkit {
-
-void Cell::drawWithFrame(const foundation::Rect&, View&) {}
-
-}  // namespace appkit

@@ -1,0 +1,73 @@
+#include "platform/appkit/controls/ImageView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/appkit/drawing/GraphicsContext.h"
+
+namespace appkit {
+
+void ImageView::setImage(std::shared_ptr<Image> image) {
+  if (image == image_) return;
+  image_ = std::move(image);
+  scaled_ = QImage();
+  scaledSourceKey_ = 0;
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+  if (image_ && image_->loadStatus() == Image::LoadStatus::Loading) {
+    // Redraw when the pixels arrive, if this is still the image shown; one
+    // set since, or a view gone by then, lets them pass unseen.
+    const std::weak_ptr<const Image> shown = image_;
+    image_->whenLoaded(weak_from_this(), [this, shown] {
+      if (image_ == shown.lock()) setNeedsDisplay(true);
+    });
+  }
+}
+
+void ImageView::setImageScaling(ImageScaling scaling) {
+  scaling_ = scaling;
+  setNeedsDisplay(true);
+}
+
+Size ImageView::intrinsicContentSize() const {
+  if (!image_) return Size{kViewNoIntrinsicMetric, kViewNoIntrinsicMetric};
+  return image_->size();
+}
+
+void ImageView::drawRect(const Rect&) {
+  auto* context = GraphicsContext::currentContext();
+  if (!context || !image_ || image_->representations().empty()) return;
+  const Rect target = imageRectForScaling(image_->size(), bounds(), scaling_);
+  // A picture larger than the view (at its own size) is scaled only as far as
+  // it shows: the whole of it could need far more memory than the view.
+  const Rect shown = target.intersection(bounds());
+  if (shown.isEmpty()) return;
+
+  const double scale = context->backingScaleFactor() > 0.0 ? context->backingScaleFactor() : 1.0;
+  const auto& source = image_->bestRepresentationForScale(scale).pixels;
+  // The target is centred on the view, so the part shown is the source's centre.
+  const auto partSide = [](int side, double fraction) {
+    return std::clamp(static_cast<int>(std::ceil(side * fraction)), 1, side);
+  };
+  const int partWidth = partSide(source.width(), shown.width() / target.width());
+  const int partHeight = partSide(source.height(), shown.height() / target.height());
+  const QRect part((source.width() - partWidth) / 2, (source.height() - partHeight) / 2, partWidth,
+                   partHeight);
+  const QSize pixels(std::max(1, static_cast<int>(std::lround(shown.width() * scale))),
+                     std::max(1, static_cast<int>(std::lround(shown.height() * scale))));
+  if (part == source.rect() && pixels == source.size()) {
+    context->drawImage(source, shown);
+    return;
+  }
+  if (scaled_.isNull() || scaledSourceKey_ != source.cacheKey() || scaledPixelSize_ != pixels ||
+      scaledPart_ != part) {
+    const QImage cropped = part == source.rect() ? source : source.copy(part);
+    scaled_ = cropped.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaledSourceKey_ = source.cacheKey();
+    scaledPixelSize_ = pixels;
+    scaledPart_ = part;
+  }
+  context->drawImage(scaled_, shown);
+}
+
+}  // namespace appkit

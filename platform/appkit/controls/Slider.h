@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/appkit/controls/Control.h"
+#include "platform/appkit/controls/SliderCell.h"
+
+namespace appkit {
+
+// A horizontal slider. Pressing on the bar moves the knob there and goes on
+// dragging; pressing on the knob drags it from where it was grabbed. A
+// continuous slider sends its action on every change of value while it is
+// dragged, and nothing on release; one that is not continuous sends once,
+// on release.
+class Slider : public Control {
+ public:
+  Slider();
+
+  // The cell, of the kind cellClass() names; a SliderCell or a subclass.
+  std::shared_ptr<SliderCell> cell() const;
+  CellFactory cellClass() const override;
+  // Its track and knob take on the host's vibrant background.
+  bool allowsVibrancy() const override { return true; }
+
+  double minValue() const { return cell()->minValue(); }
+  void setMinValue(double value);
+  double maxValue() const { return cell()->maxValue(); }
+  void setMaxValue(double value);
+  double knobThickness() const { return cell()->knobThickness(); }
+
+  void mouseDown(const Event& event) override;
+  void mouseDragged(const Event& event) override;
+  void mouseUp(const Event& event) override;
+
+ private:
+  double locationX(const Event& event) const;
+  void moveKnobCenterTo(double x);
+
+  bool tracking_ = false;
+  double grabOffset_ = 0.0;  // from the knob's centre to where it was grabbed
+};
+
+}  // namespace appkit

@@ -1,0 +1,115 @@
+#include "platform/appkit/controls/TextField.h"
+
+#include <cmath>
+
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
+
+namespace appkit {
+
+namespace {
+constexpr double kDefaultFontSize = 13.0;
+// Text sits this far from the left and right edges, as a cell pads its text.
+constexpr double kTextPadding = 2.0;
+// A bezel or border takes this much on every side.
+constexpr double kFrameWidth = 1.0;
+constexpr double kFrameTextGap = 2.0;
+}  // namespace
+
+TextField::TextField()
+    : text_(std::make_shared<AttributedString>()), font_(Font::systemFontOfSize(kDefaultFontSize)) {
+  setContentHuggingPriority(kLayoutPriorityRequired, LayoutConstraintOrientation::Vertical);
+  setContentCompressionResistancePriority(kLayoutPriorityRequired,
+                                          LayoutConstraintOrientation::Vertical);
+}
+
+void TextField::setStringValue(const std::string& string) {
+  auto text = std::make_shared<AttributedString>(string, attributes());
+  // The same text again changes nothing: no re-measure, no redraw.
+  if (*text == *text_) return;
+  text_ = std::move(text);
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+}
+
+void TextField::setAttributedStringValue(const std::shared_ptr<AttributedString>& string) {
+  text_ = string ? string->copy() : std::make_shared<AttributedString>();
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+}
+
+void TextField::setFont(const Font& font) {
+  font_ = font;
+  restyle();
+}
+
+void TextField::setTextColor(std::optional<Color> color) {
+  textColor_ = color;
+  restyle();
+}
+
+void TextField::setBackgroundColor(std::optional<Color> color) {
+  backgroundColor_ = color;
+  setNeedsDisplay(true);
+}
+
+void TextField::setBezeled(bool bezeled) {
+  bezeled_ = bezeled;
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+}
+
+void TextField::setBordered(bool bordered) {
+  bordered_ = bordered;
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+}
+
+void TextField::setDrawsBackground(bool draws) {
+  drawsBackground_ = draws;
+  setNeedsDisplay(true);
+}
+
+void TextField::restyle() {
+  text_ = std::make_shared<AttributedString>(text_->characters(), attributes());
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay(true);
+}
+
+double TextField::horizontalInset() const {
+  return kTextPadding + (hasFrame() ? kFrameWidth + kFrameTextGap : 0.0);
+}
+
+double TextField::verticalInset() const {
+  return hasFrame() ? kFrameWidth + kFrameTextGap : 0.0;
+}
+
+Size TextField::intrinsicContentSize() const {
+  const Size text = text_->size();
+  // An empty field keeps the height of one line of its font.
+  const double lineHeight = std::max(text.height, font_.lineHeight());
+  return Size{std::ceil(text.width) + 2.0 * horizontalInset(),
+              std::ceil(lineHeight) + 2.0 * verticalInset()};
+}
+
+void TextField::drawRect(const Rect&) {
+  auto* context = GraphicsContext::currentContext();
+  if (!context) return;
+  const auto appearance = Appearance::currentAppearance();
+  const Rect area = bounds();
+  if (drawsBackground_) {
+    context->setFillColor(backgroundColor_.value_or(appearance->textBackgroundColor()));
+    context->fillRect(area);
+  }
+  if (hasFrame()) {
+    const Color border = appearance->controlBorderColor();
+    context->setFillColor(border);
+    context->fillRect(Rect(0, 0, area.width(), kFrameWidth));
+    context->fillRect(Rect(0, area.height() - kFrameWidth, area.width(), kFrameWidth));
+    context->fillRect(Rect(0, 0, kFrameWidth, area.height()));
+    context->fillRect(Rect(area.width() - kFrameWidth, 0, kFrameWidth, area.height()));
+  }
+  text_->drawAtPoint({horizontalInset(), verticalInset()});
+}
+
+}  // namespace appkit

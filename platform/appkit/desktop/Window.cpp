@@ -1,0 +1,174 @@
+#include "platform/appkit/desktop/Window.h"
+
+#include "platform/appkit/ViewLayers.h"
+#include "platform/appkit/desktop/DesktopCompositing.h"
+#include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
+
+namespace appkit {
+
+namespace {
+// The host's dark background, seen through where the desktop composites.
+const QColor kTranslucentBackground(28, 28, 30, 224);
+const QColor kOpaqueBackground(28, 28, 30);
+}  // namespace
+
+Window::Window() {
+  compositor_.setBackgroundColor(kOpaqueBackground);
+  DisplayCycle::shared().addWindow(this);
+}
+
+Window::~Window() {
+  DisplayCycle::shared().removeWindow(this);
+  if (frameTimer_) frameTimer_->invalidate();
+  if (contentView_) contentView_->window_.reset();
+}
+
+void Window::setContentView(const std::shared_ptr<View>& view) {
+  if (view == contentView_) return;
+  if (contentView_) contentView_->window_.reset();
+  mouseTarget_.reset();
+  contentView_ = view;
+  if (!contentView_) return;
+  contentView_->removeFromSuperview();
+  contentView_->window_ = weak_from_this();
+  contentView_->setWantsLayer(true);
+  contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+  contentView_->setNeedsDisplay(true);
+}
+
+void Window::setFrame(const Rect& frame) {
+  frame_ = frame;
+  if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+  const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
+                       static_cast<int>(frame.width()), static_cast<int>(frame.height()));
+  if (surface_ && surface_->geometry() != geometry) surface_->setGeometry(geometry);
+}
+
+void Window::setTitle(const std::string& title) {
+  title_ = title;
+  if (surface_) surface_->setTitle(QString::fromStdString(title));
+}
+
+void Window::show() {
+  if (!surface_) {
+    const bool translucent = desktopComposites();
+    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    surface_->setTitle(QString::fromStdString(title_));
+  }
+  if (frame_.isEmpty() && contentView_) {
+    const Size fitting = contentView_->fittingSize();
+    setFrame(Rect(frame_.x(), frame_.y(), fitting.width, fitting.height));
+  }
+  surface_->setGeometry(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
+                              std::max(1, static_cast<int>(frame_.width())),
+                              std::max(1, static_cast<int>(frame_.height()))));
+  surface_->show();
+  setScreen(Screen::forQScreen(surface_->screen()));
+}
+
+void Window::hide() {
+  if (surface_) surface_->hide();
+}
+
+bool Window::isVisible() const {
+  return surface_ && surface_->isVisible();
+}
+
+void Window::surfaceExposed() {
+  displayIfNeeded();
+  // An exposed surface needs all of its content, changed or not.
+  if (surface_) surface_->present(compositor_.frame(), QRegion());
+}
+
+void Window::surfaceResized(int width, int height) {
+  if (width == static_cast<int>(frame_.width()) && height == static_cast<int>(frame_.height())) {
+    return;
+  }
+  // Resize reports arrive after the fact: one for a size asked for before the
+  // surface's latest geometry is stale, and taking it would undo the latest
+  // request (and, with content that asks again, ping-pong for ever).
+  if (surface_ && (width != surface_->width() || height != surface_->height())) return;
+  setFrame(Rect(frame_.x(), frame_.y(), width, height));
+}
+
+void Window::surfaceScreenChanged(QScreen* screen) {
+  setScreen(Screen::forQScreen(screen));
+}
+
+void Window::setScreen(std::shared_ptr<Screen> screen) {
+  screen_ = std::move(screen);
+}
+
+double Window::backingScaleFactor() const {
+  return screen_ ? screen_->backingScaleFactor() : 1.0;
+}
+
+void Window::setBackingScaleFactor(double scale) {
+  setScreen(Screen::screenWithBackingScaleFactor(scale));
+}
+
+void Window::setBackgroundColor(const QColor& color) {
+  compositor_.setBackgroundColor(color);
+}
+
+void Window::sendEvent(const Event& event) {
+  switch (event.type) {
+    case Event::Type::MouseDown: {
+      auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
+      mouseTarget_ = target;
+      if (target) target->mouseDown(event);
+      break;
+    }
+    case Event::Type::MouseDragged:
+      if (auto target = mouseTarget_.lock()) target->mouseDragged(event);
+      break;
+    case Event::Type::MouseUp:
+      if (auto target = mouseTarget_.lock()) {
+        mouseTarget_.reset();
+        target->mouseUp(event);
+      }
+      break;
+  }
+}
+
+void Window::displayIfNeeded() {
+  if (!contentView_) return;
+  const auto keep = contentView_;
+  if (contentView_->needsLayout()) contentView_->layoutSubtreeIfNeeded();
+  const auto root = contentView_->layer();
+  if (!root) return;
+  const Size size = frame_.size;
+  const double scale = backingScaleFactor() > 0 ? backingScaleFactor() : 1.0;
+  root->setFrame(Rect(0, 0, size.width, size.height));
+  ViewLayers::bringInStep(*contentView_, *root);
+  const bool animating = ViewLayers::isAnimating(*contentView_) || root->isAnimatingInTree();
+
+  const double now = foundation::Clock::current().monotonicNow();
+  const double sinceLast = now - lastFrameTime_;
+  if (lastFrameTime_ >= 0.0 && sinceLast < kFrameInterval - 1e-9) {
+    // Too soon after the last frame: come back when the next one is due.
+    if (animating || compositor_.needsFrame(*root, size, scale)) {
+      requestFrame(kFrameInterval - sinceLast);
+    }
+    return;
+  }
+  if (compositor_.renderFrame(*root, size, scale)) {
+    lastFrameTime_ = now;
+    if (surface_) surface_->present(compositor_.frame(), compositor_.lastDamage());
+  }
+  if (animating) requestFrame(kFrameInterval);
+}
+
+void Window::requestFrame(double delay) {
+  if (frameTimer_ && frameTimer_->isValid()) return;
+  ++frameRequests_;
+  // Only a wake-up: the display cycle runs after every timer.
+  frameTimer_ = foundation::Timer::schedule(
+      delay, nullptr, [](foundation::Timer&) {}, false);
+}
+
+}  // namespace appkit

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QImage>
+
+#include "platform/appkit/Event.h"
+#include "platform/appkit/View.h"
+#include "platform/appkit/desktop/Screen.h"
+#include "platform/appkit/drawing/Appearance.h"
+#include "platform/quartz/Compositor.h"
+
+namespace foundation {
+class Timer;
+}
+
+namespace appkit {
+
+class WindowSurface;
+
+// A window: it owns the content view, lays it out and composites it into
+// frames, and routes mouse events. A press goes to the view under the
+// pointer; the drags and the release that follow go to that same view,
+// wherever the pointer is.
+//
+// Frames follow change: after each thing the run loop delivers, a window
+// whose views need layout or display lays out and produces one frame;
+// while something animates it asks for frames, at most 60 a second; with
+// nothing changing it asks for none. currentFrame() is the latest frame,
+// shown or not.
+class Window : public std::enable_shared_from_this<Window> {
+ public:
+  static constexpr double kFrameInterval = 1.0 / 60.0;
+
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  std::shared_ptr<View> contentView() const { return contentView_; }
+  // The content view fills the window's frame and is given a layer, the
+  // root of the window's layer tree. The window must be held by a
+  // std::shared_ptr.
+  void setContentView(const std::shared_ptr<View>& view);
+
+  Rect frame() const { return frame_; }
+  void setFrame(const Rect& frame);
+
+  // The screen that shows the window; null while it is on none.
+  std::shared_ptr<Screen> screen() const { return screen_; }
+  void setScreen(std::shared_ptr<Screen> screen);
+  // Device pixels per point: the screen's; 1.0 while on no screen.
+  double backingScaleFactor() const;
+  // Puts the window on a screen of that density that no desktop shows, as
+  // off-screen rendering and tests want.
+  void setBackingScaleFactor(double scale);
+
+  // The appearance the window's views are drawn in; null means whatever is
+  // current when drawing starts.
+  std::shared_ptr<Appearance> appearance() const { return appearance_; }
+  void setAppearance(std::shared_ptr<Appearance> appearance) {
+    appearance_ = std::move(appearance);
+  }
+
+  // The location is in content view coordinates (y down).
+  void sendEvent(const Event& event);
+
+  // --- frames ---
+  // Lays out what needs it and, when something changed and the pacing
+  // allows, produces a frame. The display cycle calls it.
+  void displayIfNeeded();
+  // The latest frame, at the backing scale; null before the first.
+  const QImage& currentFrame() const { return compositor_.frame(); }
+  // The host's background behind the views: what vibrant views blend with.
+  QColor backgroundColor() const { return compositor_.backgroundColor(); }
+  void setBackgroundColor(const QColor& color);
+  std::uint64_t framesProduced() const { return compositor_.framesProduced(); }
+  // Wake-ups asked of the run loop for animation frames.
+  std::uint64_t frameRequests() const { return frameRequests_; }
+
+  // --- on the desktop ---
+  std::string title() const { return title_; }
+  void setTitle(const std::string& title);
+  // Without the desktop's title bar and border; takes effect at show().
+  bool isFrameless() const { return frameless_; }
+  void setFrameless(bool frameless) { frameless_ = frameless; }
+  // Gives the window its surface on the desktop, sized from the content view
+  // while the frame is empty, and shows it. Its background is translucent
+  // where the desktop composites and opaque dark where it does not.
+  void show();
+  void hide();
+  bool isVisible() const;
+  // The desktop's window, once shown; null before.
+  WindowSurface* surface() const { return surface_.get(); }
+
+ private:
+  friend class WindowSurface;
+  void requestFrame(double delay);
+  void surfaceExposed();
+  void surfaceResized(int width, int height);
+  void surfaceScreenChanged(QScreen* screen);
+
+  std::shared_ptr<View> contentView_;
+  std::weak_ptr<View> mouseTarget_;
+  Rect frame_;
+  std::shared_ptr<Screen> screen_;
+  std::shared_ptr<Appearance> appearance_;
+  quartz::Compositor compositor_;
+  double lastFrameTime_ = -1.0;
+  std::shared_ptr<foundation::Timer> frameTimer_;
+  std::uint64_t frameRequests_ = 0;
+  std::string title_;
+  bool frameless_ = false;
+  // Last, so it goes first: its events reach back into the window.
+  std::unique_ptr<WindowSurface> surface_;
+};
+
+}  // namespace appkit

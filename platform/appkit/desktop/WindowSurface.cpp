@@ -1,0 +1,79 @@
+#include "platform/appkit/desktop/WindowSurface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/appkit/desktop/Window.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace appkit {
+
+WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translucent)
+    : owner_(owner), backingStore_(this) {
+  setSurfaceType(QSurface::RasterSurface);
+  Qt::WindowFlags flags = Qt::Window;
+  if (frameless) flags |= Qt::FramelessWindowHint;
+  setFlags(flags);
+  if (translucent) {
+    QSurfaceFormat format = requestedFormat();
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+  }
+  QObject::connect(this, &QWindow::screenChanged, [this](QScreen* screen) {
+    foundation::RunLoop::deliver([&] { owner_.surfaceScreenChanged(screen); });
+  });
+}
+
+void WindowSurface::present(const QImage& frame, const QRegion& damage) {
+  if (!isExposed() || frame.isNull()) return;
+  const QRect whole(QPoint(0, 0), size());
+  if (backingStore_.size() != size()) backingStore_.resize(size());
+  const QRegion region = damage.isEmpty() ? QRegion(whole) : damage & whole;
+  backingStore_.beginPaint(region);
+  {
+    QPainter painter(backingStore_.paintDevice());
+    painter.setClipRegion(region);
+    // The frame holds the background already; translucent parts stay so.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(whole), frame);
+  }
+  backingStore_.endPaint();
+  backingStore_.flush(region);
+}
+
+void WindowSurface::exposeEvent(QExposeEvent*) {
+  if (!isExposed()) return;
+  foundation::RunLoop::deliver([&] { owner_.surfaceExposed(); });
+}
+
+void WindowSurface::resizeEvent(QResizeEvent* event) {
+  const QSize size = event->size();
+  foundation::RunLoop::deliver([&] { owner_.surfaceResized(size.width(), size.height()); });
+}
+
+namespace {
+Event eventFrom(Event::Type type, const QMouseEvent& event) {
+  const QPointF p = event.position();
+  return Event{type, {p.x(), p.y()}, static_cast<double>(event.timestamp()) / 1000.0};
+}
+}  // namespace
+
+void WindowSurface::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Event pressed = eventFrom(Event::Type::MouseDown, *event);
+  foundation::RunLoop::deliver([&] { owner_.sendEvent(pressed); });
+}
+
+void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const Event dragged = eventFrom(Event::Type::MouseDragged, *event);
+  foundation::RunLoop::deliver([&] { owner_.sendEvent(dragged); });
+}
+
+void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Event released = eventFrom(Event::Type::MouseUp, *event);
+  foundation::RunLoop::deliver([&] { owner_.sendEvent(released); });
+}
+
+}  // namespace appkit

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/appkit/images/ImageDecoder.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Timer.h"
+
+namespace appkit {
+
+// How an image is fitted into a view or cell.
+enum class ImageScaling {
+  ProportionallyDown = 0,      // own size, shrunk proportionally when it does not fit
+  AxesIndependently = 1,       // stretched over the whole area
+  None = 2,                    // own size
+  ProportionallyUpOrDown = 3,  // as large as fits, proportionally
+};
+
+// The rectangle, centred in `area`, that an image of `imageSize` is drawn into.
+foundation::Rect imageRectForScaling(foundation::Size imageSize, const foundation::Rect& area,
+                                     ImageScaling scaling);
+
+// Artwork is shown 86 points wide (172 pixels at scale 2): a picture larger
+// than this on its long side is decoded scaled down to it, so that no artwork
+// holds more than 1 MB and a large JPEG is decoded at a quarter or an eighth
+// of its size inside the decoder (a 3000 by 3000 cover peaked 9 MB higher at
+// 1024, where it decodes at half size first).
+inline constexpr int kMaxArtworkPixelSide = 512;
+// A decode still running after this long is given up: its image draws nothing.
+inline constexpr double kImageDecodeDeadline = 2.0;
+
+// A picture with one or more bitmap representations of the same size in
+// points at different pixel densities.
+//
+// An image made from bytes has its size from their header at once and its
+// pixels later, decoded on a worker thread; until they arrive, and for good if
+// decoding fails or misses its deadline, it has no representation and draws
+// nothing. All else happens on the main thread.
+class Image {
+ public:
+  struct Representation {
+    QImage pixels;       // premultiplied ARGB
+    double scale = 1.0;  // pixels per point
+  };
+
+  enum class LoadStatus {
+    Loading,  // the pixels are being decoded
+    Loaded,   // representations() holds them
+    Failed,   // they did not decode, or not in time
+  };
+
+  using Decode = std::function<ImageDecodeResult(std::string_view bytes)>;
+
+  // Answers at once: none when the header is no allowed image or claims too
+  // many pixels (see ImageDecoder.h); otherwise an image that is Loading,
+  // whose pixels are decoded on a worker and arrive through the main run loop.
+  static std::shared_ptr<Image> initWithData(const foundation::Data& data);
+  // The same with another decoder, run on the worker (tests give one that
+  // blocks, to stand for a decode that never ends).
+  static std::shared_ptr<Image> initWithData(const foundation::Data& data, Decode decode);
+  // "name.png" and "name@2x.png" from the resource directory; none when
+  // neither exists.
+  static std::shared_ptr<Image> imageNamed(const std::string& name);
+
+  explicit Image(std::vector<Representation> representations);
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // In points: the least dense representation's pixels over its scale, or
+  // for an image made from bytes the size its header declares.
+  foundation::Size size() const { return size_; }
+  const std::vector<Representation>& representations() const { return representations_; }
+  // The representation with the fewest pixels that still has at least
+  // `scale` pixels per point, else the densest one. Only for an image that
+  // has representations.
+  const Representation& bestRepresentationForScale(double scale) const;
+
+  LoadStatus loadStatus() const { return status_; }
+  // Calls `handler` once, on the main thread, when the image stops loading
+  // (at once when it is not loading), unless `owner` has gone by then.
+  void whenLoaded(std::weak_ptr<const void> owner, std::function<void()> handler);
+
+  // Draws the whole image over `rect` of the current graphics context,
+  // upright, from the representation that suits the context's scale.
+  void drawInRect(const foundation::Rect& rect) const;
+
+ private:
+  explicit Image(foundation::Size size);
+  void finishLoading(std::optional<QImage> pixels);
+
+  std::vector<Representation> representations_;
+  foundation::Size size_;
+  LoadStatus status_ = LoadStatus::Loaded;
+  std::vector<std::pair<std::weak_ptr<const void>, std::function<void()>>> loadHandlers_;
+  std::weak_ptr<foundation::Timer> deadline_;
+};
+
+}  // namespace appkit

@@ -1,0 +1,272 @@
+// Track labels too wide for their holder: the doubled text and when it is made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/appkit/drawing/AttributedString.h"
+#include "platform/quartz/Transform3D.h"
+#include "tests/widget/WidgetFixture.h"
+
+namespace widget_test {
+namespace {
+
+class MarqueeTest : public WidgetFixture {
+ protected:
+  double textWidth(const std::string& text) {
+    controller->titleLabel->setStringValue(text);
+    return controller->titleLabel->attributedStringValue()->size().width;
+  }
+};
+
+// The root's width W leaves W - 166 for the holder.
+TEST_F(MarqueeTest, OnlyATextWiderThanTheHolderIsDoubled) {
+  load();
+  const std::string value = "Exactly As Wide As Its Holder";
+  const double w = textWidth(value);
+  struct Case {
+    double holderWidth;
+    std::string shown;
+  };
+  for (const Case& c : {Case{w, value}, Case{w + 1, value}, Case{w - 1, value + " " + value}}) {
+    SCOPED_TRACE(c.holderWidth - w);
+    layOut(166 + c.holderWidth);
+    controller->titleLabel->setStringValue(value);
+    controller->scrollField(controller->titleLabel);
+    ASSERT_EQ(controller->clippedLabelHolder->frame().width(), c.holderWidth);
+    EXPECT_EQ(controller->titleLabel->stringValue(), c.shown);
+  }
+}
+
+TEST_F(MarqueeTest, TheDoubledTextKeepsTheLabelsFontAndColour) {
+  load();
+  const auto& label = controller->albumLabel;
+  label->setStringValue(std::string(60, 'x'));
+  const auto plain = label->attributedStringValue();
+  controller->scrollField(label);
+  const auto doubled = label->attributedStringValue();
+  ASSERT_EQ(doubled->length(), 121u);
+  ASSERT_EQ(doubled->runs().size(), 1u);
+  EXPECT_EQ(doubled->runs().front().attributes, plain->runs().front().attributes);
+  EXPECT_EQ(doubled->runs().front().attributes.font, label->font());
+}
+
+TEST_F(MarqueeTest, TheEmptyValueNeverScrolls) {
+  load(166);  // a holder of no width at all
+  controller->titleLabel->setStringValue("");
+  controller->scrollField(controller->titleLabel);
+  EXPECT_EQ(controller->titleLabel->stringValue(), "");
+}
+
+TEST_F(MarqueeTest, StartScrollingShowsTheStoredValuesAndScrollsTheWideOnes) {
+  const std::string wide(70, 'W');
+  writeState(R"({"title": ")" + wide + R"(", "album": "Short"})");
+  load();
+  advanceTo(0.5);
+  ASSERT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+  controller->titleLabel->setStringValue("hand-set");
+  controller->albumLabel->setStringValue("hand-set");
+  controller->artistLabel->setStringValue("hand-set");
+
+  advanceTo(1.0);
+  EXPECT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+  EXPECT_EQ(controller->albumLabel->stringValue(), "Short");
+  EXPECT_EQ(controller->artistLabel->stringValue(), "");  // none stored
+}
+
+TEST_F(MarqueeTest, StartScrollingBeforeAnyValueEmptiesTheLabels) {
+  load();
+  controller->titleLabel->setStringValue(std::string(70, 'W'));
+  controller->startScrolling(nullptr);
+  for (const auto& label :
+       {controller->titleLabel, controller->artistLabel, controller->albumLabel}) {
+    EXPECT_EQ(label->stringValue(), "");
+  }
+}
+
+// A holder that changes width with no new value re-measures nothing.
+TEST_F(MarqueeTest, AWiderHolderDoesNotUndoAPass) {
+  const std::string wide(30, 'W');
+  writeState(R"({"title": ")" + wide + "\"}");
+  load();
+  advanceTo(1.0);  // past startScrolling, which does re-measure
+  ASSERT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+  layOut(2000);
+  advanceTo(3.0);
+  EXPECT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+}
+
+}  // namespace
+}  // namespace widget_test
+
+namespace widget_test {
+namespace {
+
+using quartz::Transform3D;
+
+// The pass, read at moments of media time; the run loop is not run, so no
+// poll or timer interferes.
+class MarqueePassTest : public WidgetFixture {
+ protected:
+  void SetUp() override {
+    WidgetFixture::SetUp();
+    load();
+  }
+  // A value one point wider than the holder, shown and scrolled now.
+  std::string scrollOnePointTooWide(const std::shared_ptr<appkit::TextField>& label) {
+    const std::string value = "Just Slightly Too Wide For Its Holder";
+    label->setStringValue(value);
+    layOut(166 + label->attributedStringValue()->size().width - 1);
+    label->setStringValue(value);
+    controller->scrollField(label);
+    return value;
+  }
+  // "V and a space", measured as one string in the label's own style.
+  static double passDistance(const appkit::TextField& label, const std::string& value) {
+    return appkit::AttributedString(value + " ", {label.font(), label.textColor()}).size().width;
+  }
+  static double shownOffset(const appkit::TextField& label) {
+    return label.layer()->presentationTransform().m41;
+  }
+};
+
+TEST_F(MarqueePassTest, APassSlidesLeftByTheValueAndASpaceAt20PointsASecond) {
+  const auto& label = controller->titleLabel;
+  const std::string value = scrollOnePointTooWide(label);
+  ASSERT_EQ(label->stringValue(), value + " " + value);
+  const double distance = passDistance(*label, value);
+
+  const auto pass = label->layer()->animationForKey("transform");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(label->layer()->animationKeys(), std::vector<std::string>{"transform"});
+  EXPECT_EQ(pass->fromValue(), Transform3D::identity());
+  EXPECT_EQ(pass->toValue(), quartz::translate(Transform3D::identity(), -distance, 0, 0));
+  EXPECT_DOUBLE_EQ(pass->duration(), distance / 20.0);
+  EXPECT_EQ(label->layer()->transform(), Transform3D::identity());
+
+  for (const double t : {0.0, 1.0, 3.25, distance / 20.0 - 0.5}) {
+    clock->setMonotonicNow(t);
+    EXPECT_NEAR(shownOffset(*label), -20.0 * t, 1e-6) << "at " << t;
+  }
+  // Played once, then the label rests at its own place with its doubled text.
+  clock->setMonotonicNow(distance / 20.0 + 0.01);
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(shownOffset(*label), 0.0);
+  EXPECT_EQ(label->stringValue(), value + " " + value);
+  clock->setMonotonicNow(distance / 10.0);
+  EXPECT_EQ(shownOffset(*label), 0.0);
+}
+
+TEST_F(MarqueePassTest, StopScrollingRestsTheLabelAtOnceAndKeepsItsText) {
+  const auto& label = controller->artistLabel;
+  const std::string value = scrollOnePointTooWide(label);
+  clock->setMonotonicNow(2.0);
+  ASSERT_LT(shownOffset(*label), -39.0);
+  controller->stopScrolling(label);
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(shownOffset(*label), 0.0);
+  EXPECT_EQ(label->stringValue(), value + " " + value);
+
+  // On a label that is not passing, nothing changes.
+  controller->albumLabel->setStringValue("Short");
+  controller->stopScrolling(controller->albumLabel);
+  EXPECT_EQ(controller->albumLabel->stringValue(), "Short");
+  EXPECT_TRUE(controller->albumLabel->layer()->animationKeys().empty());
+}
+
+// Passes do not stack: a second scrollField replaces the pass and starts it
+// from rest; the text, not reset by a caller, is doubled again.
+TEST_F(MarqueePassTest, ASecondScrollReplacesThePassFromRest) {
+  const auto& label = controller->titleLabel;
+  const std::string value = scrollOnePointTooWide(label);
+  clock->setMonotonicNow(2.0);
+  controller->scrollField(label);
+  EXPECT_EQ(label->layer()->animationKeys().size(), 1u);
+  EXPECT_EQ(shownOffset(*label), 0.0);
+  EXPECT_EQ(label->stringValue(), value + " " + value + " " + value + " " + value);
+}
+
+class MarqueeTimingTest : public WidgetFixture {};
+
+// A pass running on an unchanged value goes on through the polls;
+// startScrolling, once, starts the stored values' passes anew from rest.
+TEST_F(MarqueeTimingTest, PassesGoOnThroughPollsAndStartAnewAtOneSecond) {
+  const std::string wide(40, 'W');
+  writeState(R"({"title": ")" + wide + "\"}");
+  load();
+  advanceTo(0.5);
+  const auto& layer = controller->titleLabel->layer();
+  const auto first = layer->animationForKey("transform");
+  ASSERT_NE(first, nullptr);
+  advanceTo(0.9);
+  EXPECT_NEAR(layer->presentationTransform().m41, -8.0, 1e-6);
+
+  advanceTo(1.0);
+  const auto second = layer->animationForKey("transform");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_NEAR(layer->presentationTransform().m41, 0.0, 1e-9);
+
+  advanceTo(3.0);  // polls at 1.5, 2.0, 2.5, 3.0 found the same title
+  EXPECT_EQ(layer->animationForKey("transform"), second);
+  EXPECT_NEAR(layer->presentationTransform().m41, -40.0, 1e-6);
+}
+
+TEST_F(MarqueeTimingTest, RasterizationFollowsTheScreenEveryTwoSeconds) {
+  load();
+  auto scales = [&] {
+    return std::vector<double>{controller->titleLabel->layer()->rasterizationScale(),
+                               controller->artistLabel->layer()->rasterizationScale(),
+                               controller->albumLabel->layer()->rasterizationScale()};
+  };
+  using Scales = std::vector<double>;
+  // The direct call found no window: the layers kept their scale, not 0.
+  EXPECT_EQ(scales(), (Scales{1, 1, 1}));
+  window->setBackingScaleFactor(2.0);
+  advanceTo(1.99);
+  EXPECT_EQ(scales(), (Scales{1, 1, 1}));
+  advanceTo(2.0);
+  EXPECT_EQ(scales(), (Scales{2, 2, 2}));
+  window->setBackingScaleFactor(3.0);
+  advanceTo(3.99);
+  EXPECT_EQ(scales(), (Scales{2, 2, 2}));
+  advanceTo(4.0);
+  EXPECT_EQ(scales(), (Scales{3, 3, 3}));
+  // Off every screen, nothing to read: the labels stay as they are.
+  window->setScreen(nullptr);
+  advanceTo(6.0);
+  EXPECT_EQ(scales(), (Scales{3, 3, 3}));
+}
+
+// What reaches the screen: a long title is cut off at the holder's right
+// edge, and at its left edge while the pass moves it left.
+TEST_F(MarqueeTimingTest, TheHolderCutsTheTitleOffAtBothEdges) {
+  writeState(R"({"title": ")" + std::string(60, 'W') + "\"}");
+  load();
+  advanceTo(1.0);
+  layOut();
+  const appkit::Rect title = frameInRoot(*controller->titleLabel);
+  auto inkBetween = [&](double fromX, double toX) {
+    clock->advance(0.05);
+    window->displayIfNeeded();
+    const QImage& frame = window->currentFrame();
+    const double scale = frame.devicePixelRatio();
+    // Ink is what differs from the host's background.
+    const QRgb background = frame.pixel(0, frame.height() - 1);
+    int ink = 0;
+    for (int y = static_cast<int>(title.minY() * scale); y < title.maxY() * scale; ++y) {
+      for (int x = static_cast<int>(fromX * scale); x < toX * scale; ++x) {
+        ink += std::abs(qGray(frame.pixel(x, y)) - qGray(background)) > 8;
+      }
+    }
+    return ink;
+  };
+  EXPECT_GT(inkBetween(140, 286), 200);
+  EXPECT_EQ(inkBetween(291, 319), 0);
+  clock->setMonotonicNow(3.0);  // two seconds into the pass: 40 points left
+  EXPECT_GT(inkBetween(140, 286), 200);
+  EXPECT_EQ(inkBetween(121, 135.5), 0);
+  EXPECT_EQ(inkBetween(291, 319), 0);
+}
+
+}  // namespace
+}  // namespace widget_test
