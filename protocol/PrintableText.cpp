@@ -4,19 +4,73 @@
 
 namespace protocol {
 
+namespace {
+
+void appendEscapedByte(std::string& out, unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+  out += escaped;
+}
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes
+// there are no such sequence (a stray continuation byte, an overlong form, a
+// surrogate, a truncated tail).
+size_t utf8SequenceLength(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;  // the second byte's allowed range
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[at + i]);
+    if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xbf)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string printableText(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
+      ++at;
     } else if (byte < 0x20 || byte == 0x7f) {
+      appendEscapedByte(out, byte);
+      ++at;
+    } else if (byte < 0x80) {
+      out += c;
+      ++at;
+    } else if (const size_t length = utf8SequenceLength(text, at); length == 0) {
+      // A lone byte of 0x80 to 0x9f is a C1 control to an 8-bit terminal.
+      appendEscapedByte(out, byte);
+      ++at;
+    } else if (byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) {
+      // U+0080 to U+009F, the C1 controls, which a terminal acts on as the C0 ones.
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                    static_cast<unsigned char>(text[at + 1]) & 0xff);
       out += escaped;
+      at += 2;
     } else {
-      out += c;  // UTF-8 passes through whole
+      out.append(text, at, length);  // other UTF-8 passes through whole
+      at += length;
     }
   }
   out += '"';

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/CommandURL.h"
+#include "protocol/PrintableText.h"
 
 namespace protocol {
 namespace {
@@ -89,6 +90,30 @@ TEST(CommandURLReport, QuotesWhatItRefusesWithoutControlCharacters) {
   EXPECT_EQ(parsed.error.find('\x1b'), std::string::npos) << parsed.error;
   EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
   EXPECT_NE(parsed.error.find("\\x1b[2Jgone\\x0afake line"), std::string::npos) << parsed.error;
+}
+
+TEST(PrintableText, EscapesWhatATerminalWouldActOn) {
+  struct Case {
+    std::string text, shown;
+  } const cases[] = {
+      {"plain", "\"plain\""},
+      {"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5",
+       "\"Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\x1b[2J\x7f", "\"\\x1b[2J\\x7f\""},
+      // C1 controls as code points: CSI (U+009B) clears a screen as ESC [ does.
+      {"\xc2\x9b"
+       "2J\xc2\x85",
+       "\"\\u009b2J\\u0085\""},
+      // C1 controls as raw bytes, and other bytes that are no UTF-8.
+      {"\x9b"
+       "2J\x90x\xc3",
+       "\"\\x9b2J\\x90x\\xc3\""},
+      {"\xc0\xaf\xed\xa0\x80", "\"\\xc0\\xaf\\xed\\xa0\\x80\""},
+      // U+00A0 and up are text.
+      {"\xc2\xa0\xc2\xbf", "\"\xc2\xa0\xc2\xbf\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
 }
 
 }  // namespace
