@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "host/SignalNotifier.h"
+#include "host/UserFile.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
@@ -70,11 +70,6 @@ class ObserverScope {
   std::uint64_t token_;
 };
 
-bool writeWholeFile(const std::string& path, const QByteArray& bytes) {
-  QSaveFile file(QString::fromStdString(path));
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 }  // namespace
 
 int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {
@@ -106,9 +101,11 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   if (options.describeFilePath) {
     notifiers.push_back(std::make_unique<SignalNotifier>(SIGUSR1, [&] {
       const QByteArray json = viewTreeJSON(*widgetHost.rootView(), window->backingScaleFactor());
-      if (!writeWholeFile(*options.describeFilePath, json)) {
-        err << "vesk-today: cannot write the view tree to " << *options.describeFilePath
-            << std::endl;
+      const auto written =
+          replaceUserFile(*options.describeFilePath, std::string_view(json.data(), json.size()));
+      if (!written) {
+        err << "vesk-today: cannot write the view tree to " << *options.describeFilePath << ": "
+            << written.error() << std::endl;
       }
     }));
   }

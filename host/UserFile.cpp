@@ -1,0 +1,48 @@
+#include "host/UserFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "protocol/AtomicFile.h"
+#include "protocol/FileDescriptor.h"
+
+namespace host {
+
+namespace {
+
+// Group write is the user's own where the group is theirs (Debian's private
+// groups); anyone else's write to the folder must be held back by the sticky bit.
+bool othersMayReplaceNames(const struct stat& folder) {
+  if (folder.st_mode & S_ISVTX) return false;
+  if (folder.st_mode & S_IWOTH) return true;
+  return (folder.st_mode & S_IWGRP) && folder.st_gid != ::getegid();
+}
+
+}  // namespace
+
+protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view bytes) {
+  using Failure = protocol::Result<bool>;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return Failure::failure(path + " names a folder, not a file");
+  }
+  const protocol::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat status {};
+  if (!dir.valid() || ::fstat(dir.get(), &status) != 0) {
+    return Failure::failure("cannot open the folder " + folder + ": " + std::strerror(errno));
+  }
+  if (othersMayReplaceNames(status)) {
+    return Failure::failure("the folder " + folder +
+                            " is writable by others without the sticky bit");
+  }
+  return protocol::replaceFileAtomically(dir.get(), name, bytes);
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The view tree goes wherever the user names, often a shared temporary folder:
+// what another user plants there must never be written through.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/UserFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vesk-user-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms::owner_all);
+    fs::remove_all(folder_);
+  }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path) << bytes;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(UserFileTest, ReplacesALinkPlantedAtTheNameAndLeavesItsTargetAlone) {
+  const fs::path victim = folder_ / "bashrc";
+  write(victim, "the user's own file\n");
+  const fs::path named = folder_ / "tree.json";
+  fs::create_symlink(victim, named);
+
+  ASSERT_TRUE(host::replaceUserFile(named.string(), "{\"views\":{}}"));
+  EXPECT_EQ(contents(victim), "the user's own file\n");
+  EXPECT_FALSE(fs::is_symlink(named));
+  EXPECT_EQ(contents(named), "{\"views\":{}}");
+  EXPECT_EQ(fs::status(named).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(UserFileTest, RefusesAFolderOthersMayWriteWithoutTheStickyBit) {
+  const fs::path named = folder_ / "tree.json";
+  fs::permissions(folder_, fs::perms::all);  // 0777
+  const auto refused = host::replaceUserFile(named.string(), "{}");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("writable by others"), std::string::npos) << refused.error();
+  EXPECT_FALSE(fs::exists(named));
+
+  fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);  // as /tmp
+  EXPECT_TRUE(host::replaceUserFile(named.string(), "{}"));
+  EXPECT_EQ(contents(named), "{}");
+}
+
+TEST_F(UserFileTest, ReplacesAnEarlierTreeAndSaysWhyItCannotWrite) {
+  const fs::path named = folder_ / "tree.json";
+  ASSERT_TRUE(host::replaceUserFile(named.string(), "first"));
+  ASSERT_TRUE(host::replaceUserFile(named.string(), "second"));
+  EXPECT_EQ(contents(named), "second");
+  EXPECT_FALSE(host::replaceUserFile((folder_ / "missing" / "tree.json").string(), "x"));
+  EXPECT_FALSE(host::replaceUserFile((folder_ / "").string(), "x"));
+}
+
+}  // namespace
