@@ -9,6 +9,7 @@
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/quartz/Compositor.h"
+#include "platform/quartz/PlusLighter.h"
 
 namespace appkit {
 
@@ -40,33 +41,6 @@ void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& a
   context.restoreGraphicsState();
 }
 
-void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
-                     const Rect& dirty);
-
-// A view that allows vibrancy is drawn on its own and then added onto what
-// lies behind it, so it takes on the light of the background.
-void drawVibrantSubview(View& view, GraphicsContext& context, const AppearancePtr& appearance) {
-  const Rect shown = view.presentationFrame();
-  const double scale = context.backingScaleFactor() > 0 ? context.backingScaleFactor() : 1.0;
-  QImage group(std::max(1, static_cast<int>(std::ceil(shown.width() * scale))),
-               std::max(1, static_cast<int>(std::ceil(shown.height() * scale))),
-               QImage::Format_ARGB32_Premultiplied);
-  group.setDevicePixelRatio(scale);
-  group.fill(Qt::transparent);
-  {
-    QPainter groupPainter(&group);
-    groupPainter.setRenderHints(context.graphicsPort()->renderHints());
-    GraphicsContext groupContext(groupPainter, scale);
-    GraphicsContext::CurrentScope current(groupContext);
-    drawContentTree(view, groupContext, appearance, view.bounds());
-  }
-  QPainter& painter = *context.graphicsPort();
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Plus);
-  painter.drawImage(QRectF(shown.x(), shown.y(), shown.width(), shown.height()), group);
-  painter.restore();
-}
-
 // The view and its subviews without layers of their own, in the view's
 // top-left based space; `dirty` is the part that needs drawing there.
 void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
@@ -79,12 +53,20 @@ void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& 
     if (s.isHidden() || s.layer()) continue;
     const Rect shown = s.presentationFrame();
     if (shown.intersection(dirty).isEmpty()) continue;
-    if (s.allowsVibrancy()) {
-      drawVibrantSubview(s, context, appearance);
-      continue;
-    }
     context.saveGraphicsState();
     painter.translate(shown.x(), shown.y());
+    if (s.allowsVibrancy()) {
+      // Drawn whole, as the view draws it unclipped; only the part in view reaches the frame.
+      const double scale = context.backingScaleFactor() > 0 ? context.backingScaleFactor() : 1.0;
+      quartz::drawPlusLighter(painter, QRectF(0, 0, shown.width(), shown.height()),
+                              [&](QPainter& group) {
+                                GraphicsContext groupContext(group, scale);
+                                GraphicsContext::CurrentScope current(groupContext);
+                                drawContentTree(s, groupContext, appearance, s.bounds());
+                              });
+      context.restoreGraphicsState();
+      continue;
+    }
     const Rect inSubview(dirty.x() - shown.x(), dirty.y() - shown.y(), dirty.width(),
                          dirty.height());
     drawContentTree(s, context, appearance, inSubview);

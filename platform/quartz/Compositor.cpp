@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include "platform/quartz/PlusLighter.h"
+
 namespace quartz {
 
 // The compositor's bookkeeping kept on each layer.
@@ -106,40 +108,6 @@ const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
   return &bitmap;
 }
 
-// Draws into a bitmap at the destination's density, then adds it onto what
-// lies behind. The bitmap covers only what the clip lets through, which for
-// a huge layer is a small part of it.
-void drawVibrant(Layer& layer, QPainter& painter, const QImage* raster) {
-  const QRectF bounds = boundsRect(layer);
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Plus);
-  if (raster) {
-    painter.drawImage(bounds, *raster);
-    painter.restore();
-    return;
-  }
-  QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
-  if (area.isEmpty()) {
-    painter.restore();
-    return;
-  }
-  const double scale = painter.device()->devicePixelRatio();
-  const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
-  area = QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
-  QImage group(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-  group.setDevicePixelRatio(scale);
-  group.fill(Qt::transparent);
-  {
-    QPainter groupPainter(&group);
-    groupPainter.setRenderHints(painter.renderHints());
-    groupPainter.translate(-area.x(), -area.y());
-    groupPainter.setClipRect(area);
-    drawContentAndSublayers(layer, groupPainter);
-  }
-  painter.drawImage(area, group);
-  painter.restore();
-}
-
 void drawLayer(Layer& layer, QPainter& painter) {
   if (layer.isHidden() || layer.opacity() <= 0.0f) return;
   painter.save();
@@ -151,8 +119,11 @@ void drawLayer(Layer& layer, QPainter& painter) {
     raster = rasterBitmap(layer, cache.bitmap, cache.scale, cache.subtreeVersion,
                           LayerCache::subtreeVersion(layer));
   }
-  if (layer.isVibrant()) {
-    drawVibrant(layer, painter, raster);
+  if (layer.isVibrant() && raster) {
+    drawPlusLighter(painter, boundsRect(layer), *raster);
+  } else if (layer.isVibrant()) {
+    drawPlusLighter(painter, boundsRect(layer),
+                    [&](QPainter& group) { drawContentAndSublayers(layer, group); });
   } else if (raster) {
     painter.drawImage(boundsRect(layer), *raster);
   } else {

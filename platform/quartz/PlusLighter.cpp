@@ -1,0 +1,35 @@
+#include "platform/quartz/PlusLighter.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace quartz {
+
+void drawPlusLighter(QPainter& painter, const QRectF& bounds,
+                     const std::function<void(QPainter&)>& draw) {
+  QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
+  if (area.isEmpty()) return;
+  const double scale = painter.device()->devicePixelRatio();
+  const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+  area = QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
+  QImage group(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter groupPainter(&group);
+    groupPainter.setRenderHints(painter.renderHints());
+    groupPainter.translate(-area.x(), -area.y());
+    groupPainter.setClipRect(area);
+    draw(groupPainter);
+  }
+  drawPlusLighter(painter, area, group);
+}
+
+void drawPlusLighter(QPainter& painter, const QRectF& bounds, const QImage& image) {
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  painter.drawImage(bounds, image);
+  painter.restore();
+}
+
+}  // namespace quartz
