@@ -125,7 +125,8 @@ TEST_F(LayoutTest, IdleLayoutAt320) {
   }
   EXPECT_NEAR(root->frame().height(), c.seekSlider->frame().y() + height(*c.prevButton) + 18,
               kTolerance);
-  // Row 4 gave way, not the labels: they and their holder keep their places.
+  // The buttons' row below the lines gave way, not the labels: they and their holder keep their
+  // places.
   EXPECT_EQ(frameInRoot(*c.clippedLabelHolder), holder);
   EXPECT_EQ(frameInRoot(*c.titleLabel).origin, title.origin);
   expectSpanX(*c.albumArt, {34, 120});

@@ -54,50 +54,49 @@ TEST_F(ViewConstructionTest, InstallsTheRowsInOrderOnTheRootView) {
   load();
   root->setIdentifier("root");
   const std::vector<std::string> track = {
-      "albumArt.width == 86",  // 1
+      "albumArt.width == 86",
       "clippedLabelHolder.leading == albumArt.trailing + 16",
       "root.trailing == clippedLabelHolder.trailing + 30",
-      "titleLabel.top == albumArt.top + 4",        // 2
-      "artistLabel.top == titleLabel.bottom + 4",  // 3
+      "titleLabel.top == albumArt.top + 4",
+      "artistLabel.top == titleLabel.bottom + 4",
       "albumLabel.top == artistLabel.bottom - 1",
-      "prevButton.top == clippedLabelHolder.bottom + 7 @999",  // 4
-      "root.bottom == prevButton.bottom + 18",                 // 5
-      "prevButton.width == 27",                                // 6
+      "prevButton.top == clippedLabelHolder.bottom + 7 @999",
+      "root.bottom == prevButton.bottom + 18",
+      "prevButton.width == 27",
       "playButton.leading == prevButton.trailing + 15",
       "playButton.width == 16",
       "nextButton.leading == playButton.trailing + 15",
       "nextButton.width == 27",
       "playButton.centerY == prevButton.centerY",
       "nextButton.centerY == playButton.centerY",
-      "pauseButton.left == playButton.left",  // 7 to 10
+      "pauseButton.left == playButton.left",
       "pauseButton.right == playButton.right",
       "pauseButton.bottom == playButton.bottom",
       "pauseButton.top == playButton.top",
-      "elapsedLabel.top == root.top + 16",  // 11
+      "elapsedLabel.top == root.top + 16",
       "albumArt.top == elapsedLabel.bottom + 8",
       "albumArt.height == 86",
-      "albumArt.left == elapsedLabel.left + 2",     // 12
-      "elapsedLabel.leading == root.leading + 32",  // 13
+      "albumArt.left == elapsedLabel.left + 2",
+      "elapsedLabel.leading == root.leading + 32",
       "seekSlider.leading == elapsedLabel.trailing + 6",
       "remainingLabel.leading == seekSlider.trailing + 6",
       "root.trailing == remainingLabel.trailing + 19",
-      "elapsedLabel.centerY == seekSlider.centerY - 1",  // 14, 15
+      "elapsedLabel.centerY == seekSlider.centerY - 1",
       "remainingLabel.centerY == seekSlider.centerY - 1",
-      "titleLabel.left == clippedLabelHolder.left",  // 16 to 18
+      "titleLabel.left == clippedLabelHolder.left",
       "artistLabel.left == clippedLabelHolder.left",
       "albumLabel.left == clippedLabelHolder.left",
-      "clippedLabelHolder.top == titleLabel.top",  // 19, 20
+      "clippedLabelHolder.top == titleLabel.top",
       "clippedLabelHolder.bottom == albumLabel.bottom",
-      "clippedLabelHolder.left == prevButton.left @999",  // 21
+      "clippedLabelHolder.left == prevButton.left @999",
   };
   EXPECT_EQ(descriptions(*root), track);
   const auto& c = *controller;
   EXPECT_EQ(c.titlePositionConstraint, root->constraints()[29]);
   EXPECT_EQ(c.artistPositionConstraint, root->constraints()[30]);
   EXPECT_EQ(c.albumPositionConstraint, root->constraints()[31]);
-  EXPECT_EQ(c.buttonsOnTopConstraint->description(), "seekSlider.top == prevButton.top");  // 22
-  EXPECT_EQ(c.buttonsCenteredConstraint->description(),
-            "playButton.centerX == root.centerX");  // 23
+  EXPECT_EQ(c.buttonsOnTopConstraint->description(), "seekSlider.top == prevButton.top");
+  EXPECT_EQ(c.buttonsCenteredConstraint->description(), "playButton.centerX == root.centerX");
   EXPECT_FALSE(c.buttonsOnTopConstraint->isActive());
   EXPECT_FALSE(c.buttonsCenteredConstraint->isActive());
 
