@@ -47,18 +47,15 @@ std::string printableText(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    // 0 for a C0 control, DEL, and a byte that is no UTF-8: a lone byte of
+    // 0x80 to 0x9f is a C1 control to an 8-bit terminal.
+    const size_t length =
+        byte >= 0x80 ? utf8SequenceLength(text, at) : (byte < 0x20 || byte == 0x7f ? 0 : 1);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
       ++at;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      appendEscapedByte(out, byte);
-      ++at;
-    } else if (byte < 0x80) {
-      out += c;
-      ++at;
-    } else if (const size_t length = utf8SequenceLength(text, at); length == 0) {
-      // A lone byte of 0x80 to 0x9f is a C1 control to an 8-bit terminal.
+    } else if (length == 0) {
       appendEscapedByte(out, byte);
       ++at;
     } else if (byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) {
@@ -69,7 +66,7 @@ std::string printableText(std::string_view text) {
       out += escaped;
       at += 2;
     } else {
-      out.append(text, at, length);  // other UTF-8 passes through whole
+      out.append(text, at, length);  // text, UTF-8 included, passes through whole
       at += length;
     }
   }

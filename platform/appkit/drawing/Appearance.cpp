@@ -32,7 +32,8 @@ std::shared_ptr<Appearance> Appearance::currentAppearance() {
 }
 
 void Appearance::setCurrentAppearance(std::shared_ptr<Appearance> appearance) {
-  current() = appearance ? std::move(appearance) : aqua();
+  if (!appearance) appearance = aqua();
+  current() = std::move(appearance);
 }
 
 Color Appearance::labelColor() const {
