@@ -46,8 +46,8 @@ class ExtensionLoaderTest : public testing::Test {
     appkit::ViewClassRegistry::shared().registerClass<appkit::TextField>("LoaderTextField");
   }
   void SetUp() override {
-    char pattern[] = "/tmp/vesk-loader-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = (fs::temp_directory_path() / "vesk-loader-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
   }
   void TearDown() override { fs::remove_all(dir); }
