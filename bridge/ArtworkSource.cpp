@@ -1,30 +1,12 @@
 #include "bridge/ArtworkSource.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QUrl>
 
-#include "platform/appkit/ImageDecoder.h"
+#include "bridge/ArtworkImage.h"
 #include "platform/foundation/FileManager.h"
 
 namespace {
-
-// Only the header is read: an image the widget would refuse is not copied,
-// and nothing else (a file that is no image) reaches the container.
-bool looksLikeArtwork(const std::string& bytes) {
-  const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return false;
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  if (!reader.canRead()) return false;
-  // Every format the widget reads tells its size in its header.
-  const QSize size = reader.size();
-  return size.isValid() &&
-         std::int64_t(size.width()) * size.height() <= appkit::kMaxDecodedImagePixels;
-}
 
 std::optional<std::string> fileBytes(const QUrl& url) {
   // file://localhost/... and file:///... name this machine; any other host
@@ -39,7 +21,7 @@ std::optional<std::string> fileBytes(const QUrl& url) {
     if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
   }
   const auto data = foundation::FileManager::defaultManager().contentsOfURL(
-      foundation::URL::fileURLWithPath(path.toStdString()), kMaxArtworkFileLength);
+      foundation::URL::fileURLWithPath(path.toStdString()), protocol::kMaxArtworkFileLength);
   if (!data) return std::nullopt;
   return std::string(data->view());
 }
@@ -58,7 +40,7 @@ std::optional<std::string> dataBytes(const QString& text) {
   } else {
     bytes = QByteArray::fromPercentEncoding(payload);
   }
-  if (std::size_t(bytes.size()) > kMaxArtworkFileLength) return std::nullopt;
+  if (std::size_t(bytes.size()) > protocol::kMaxArtworkFileLength) return std::nullopt;
   return bytes.toStdString();
 }
 
@@ -75,6 +57,6 @@ std::optional<std::string> artworkBytes(const QString& artUrl) {
       bytes = fileBytes(url);
     }
   }
-  if (!bytes || !looksLikeArtwork(*bytes)) return std::nullopt;
-  return bytes;
+  if (!bytes) return std::nullopt;
+  return artworkForWidget(std::move(*bytes));
 }

@@ -42,7 +42,10 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
     : bus_(std::move(bus)),
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
-      reporter_(std::move(reporter)) {
+      reporter_(std::move(reporter)),
+      artwork_(artworkBytes, [this](std::uint64_t ticket, std::optional<std::string> bytes) {
+        artworkFetched(ticket, std::move(bytes));
+      }) {
   publishSoon_.setSingleShot(true);
   publishSoon_.setInterval(0);
   connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
@@ -274,19 +277,31 @@ void Bridge::publish() {
 
 void Bridge::publishArtwork() {
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
-  std::optional<QString> source;
+  QString source;
   if (found != players_.end() && found->second.track.hasTrack()) {
     const TrackMetadata& track = found->second.track;
     source = found->second.owner + '\n' + track.trackId.value_or(QString()) + '\n' + track.title +
              '\n' + track.artUrl;
   }
   if (source == artworkSource_) return;
-  const auto bytes = source ? artworkBytes(found->second.track.artUrl) : std::nullopt;
+  artworkSource_ = source;
+  if (!source.isEmpty() && !found->second.track.artUrl.isEmpty()) {
+    // The artwork shown stays until the new one is ready.
+    wantedArtwork_ = artwork_.fetch(found->second.track.artUrl);
+    return;
+  }
+  wantedArtwork_ = 0;
+  artworkFetched(0, std::nullopt);
+}
+
+void Bridge::artworkFetched(std::uint64_t ticket, std::optional<std::string> bytes) {
+  // A result that a newer track or URL has overtaken is dropped.
+  if (ticket != wantedArtwork_) return;
+  wantedArtwork_ = 0;
   const auto written = bytes ? writer_.writeArtwork(*bytes) : writer_.removeArtwork();
-  if (written) {
-    artworkSource_ = source;
-  } else {
+  if (!written) {
     report(written.error());
+    artworkSource_.reset();  // tried again at the next publication
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/ArtworkFetcher.h"
 #include "bridge/TrackMetadata.h"
 #include "protocol/ContainerWriter.h"
 
@@ -75,6 +76,7 @@ class Bridge : public QObject {
   void publishSoon();
   void publish();
   void publishArtwork();
+  void artworkFetched(std::uint64_t ticket, std::optional<std::string> bytes);
   void report(const std::string& message);
 
   QDBusConnection bus_;
@@ -84,9 +86,14 @@ class Bridge : public QObject {
   std::map<QString, Player> players_;  // by well-known name
   std::optional<QString> followed_;
   std::uint64_t counter_ = 0;
-  // What the artwork file was last made from: the player, its track and URL.
+  // What the artwork file was last made from: the player, its track and URL;
+  // empty for no track, none when it is to be made again.
   std::optional<QString> artworkSource_;
+  // The fetch whose result is to be written; 0 when none is.
+  std::uint64_t wantedArtwork_ = 0;
   QTimer tick_;
   QTimer publishSoon_;
   std::string lastProblem_;
+  // Last, so that it stops before anything its results reach goes.
+  ArtworkFetcher artwork_;
 };

@@ -9,12 +9,23 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "bridge/ArtworkSource.h"
+#include "platform/appkit/ImageDecoder.h"
+#include "platform/foundation/ImageHeader.h"
 
 namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
+  return bytes;
+}
 
 QByteArray png(int side) {
   QImage image(side, side, QImage::Format_RGB32);
@@ -91,7 +102,8 @@ TEST_F(ArtworkSourceTest, RefusesWhatIsNoArtworkFileOfTheURLsOwnPath) {
   ASSERT_EQ(::mkdir(sub.toLocal8Bit().constData(), 0700), 0);
   // Larger than the widget reads; sparse, so it costs nothing to make.
   const QString large = write("large.png", png(8));
-  ASSERT_EQ(::truncate(large.toLocal8Bit().constData(), off_t(kMaxArtworkFileLength) + 1), 0);
+  ASSERT_EQ(::truncate(large.toLocal8Bit().constData(), off_t(protocol::kMaxArtworkFileLength) + 1),
+            0);
   write("huge.png", pngHeader(8000, 8000));
 
   const QString refused[] = {
@@ -120,6 +132,42 @@ TEST_F(ArtworkSourceTest, RefusesWhatIsNoArtworkFileOfTheURLsOwnPath) {
   EXPECT_TRUE(artworkBytes(fileURL(cover)));
   // The same header, of a size the widget shows.
   EXPECT_TRUE(artworkBytes(fileURL(write("fine.png", pngHeader(100, 100)))));
+}
+
+// ICO and TIFF are no format of the widget's: Qt decodes them here, and the
+// widget gets a PNG it reads, at most its longest side large.
+TEST_F(ArtworkSourceTest, ConvertsOtherFormatsQtReadsToAPNGTheWidgetShows) {
+  QImage small(16, 16, QImage::Format_ARGB32);
+  small.fill(QColor(10, 200, 90));
+  QImage wide(1024, 600, QImage::Format_RGB32);
+  wide.fill(QColor(200, 10, 90));
+  struct Case {
+    const char* format;
+    QImage image;
+    QSize shown;
+  };
+  const Case cases[] = {
+      {"ICO", small, {16, 16}},
+      {"TIFF", small, {16, 16}},
+      {"TIFF", wide, {512, 300}},
+  };
+  for (const Case& c : cases) {
+    const QByteArray bytes = encoded(c.image, c.format);
+    ASSERT_FALSE(foundation::readImageHeader(bytes.toStdString())) << c.format;
+    const QString file = write(QString("cover.") + c.format, bytes);
+    for (const QString& url :
+         {fileURL(file), "data:image/x;base64," + QString::fromLatin1(bytes.toBase64())}) {
+      const auto artwork = artworkBytes(url);
+      ASSERT_TRUE(artwork) << c.format << ' ' << url.left(60).toStdString();
+      const auto header = foundation::readImageHeader(*artwork);
+      ASSERT_TRUE(header) << c.format;
+      EXPECT_EQ(header->format, foundation::ImageFormat::PNG);
+      const auto decoded = appkit::decodeImage(*artwork, 512);
+      ASSERT_EQ(decoded.status, appkit::ImageDecodeStatus::Decoded) << c.format;
+      EXPECT_EQ(decoded.image.size(), c.shown) << c.format;
+      EXPECT_EQ(decoded.image.pixelColor(0, 0).rgb(), c.image.pixelColor(0, 0).rgb()) << c.format;
+    }
+  }
 }
 
 }  // namespace
