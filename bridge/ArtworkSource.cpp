@@ -2,11 +2,36 @@
 
 #include <QByteArray>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
 
+#include <unistd.h>
+
+#include "bridge/ArtFile.h"
 #include "bridge/ArtworkImage.h"
-#include "platform/foundation/FileManager.h"
+#include "protocol/FileDescriptor.h"
 
 namespace {
+
+std::optional<std::string> readWhole(int fd, const struct stat& info, std::size_t maxLength) {
+  if (std::size_t(info.st_size) > maxLength) return std::nullopt;
+  // The file may grow while it is read: never past the cap.
+  std::string bytes(std::size_t(info.st_size) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > maxLength) return std::nullopt;
+      bytes.resize(std::min(bytes.size() * 2, maxLength + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    filled += std::size_t(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
 
 std::optional<std::string> fileBytes(const QUrl& url) {
   // file://localhost/... and file:///... name this machine; any other host
@@ -20,10 +45,17 @@ std::optional<std::string> fileBytes(const QUrl& url) {
   for (const QString& element : path.split('/')) {
     if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
   }
-  const auto data = foundation::FileManager::defaultManager().contentsOfURL(
-      foundation::URL::fileURLWithPath(path.toStdString()), protocol::kMaxArtworkFileLength);
-  if (!data) return std::nullopt;
-  return std::string(data->view());
+  const std::string spelled = path.toStdString();
+  const std::size_t slash = spelled.rfind('/');
+  const std::string name = spelled.substr(slash + 1);
+  if (name.empty()) return std::nullopt;
+  const protocol::FileDescriptor folder(
+      openFolderWithoutLinks(slash == 0 ? "/" : spelled.substr(0, slash).c_str()));
+  if (!folder.valid()) return std::nullopt;
+  struct stat info {};
+  const protocol::FileDescriptor file(openArtFileIn(folder.get(), name.c_str(), &info));
+  if (!file.valid()) return std::nullopt;
+  return readWhole(file.get(), info, protocol::kMaxArtworkFileLength);
 }
 
 std::optional<std::string> dataBytes(const QString& text) {

@@ -6,13 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "bridge/ArtFile.h"
 #include "bridge/ArtworkSource.h"
 #include "platform/appkit/ImageDecoder.h"
 #include "platform/foundation/ImageHeader.h"
@@ -166,6 +171,36 @@ TEST_F(ArtworkSourceTest, ConvertsOtherFormatsQtReadsToAPNGTheWidgetShows) {
       ASSERT_EQ(decoded.status, appkit::ImageDecodeStatus::Decoded) << c.format;
       EXPECT_EQ(decoded.image.size(), c.shown) << c.format;
       EXPECT_EQ(decoded.image.pixelColor(0, 0).rgb(), c.image.pixelColor(0, 0).rgb()) << c.format;
+    }
+  }
+}
+
+// The URL's own path is read, or nothing: a link anywhere along it, in a
+// folder's place as much as in the file's, is not followed.
+TEST_F(ArtworkSourceTest, FollowsNoLinkAlongThePath) {
+  const QByteArray image = png(8);
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("real/deeper"));
+  const QString cover = write("real/deeper/cover.png", image);
+  ASSERT_TRUE(QFile::link(path("real"), path("via")));
+  ASSERT_TRUE(QFile::link(path("real/deeper"), path("real/shortcut")));
+  ASSERT_TRUE(QFile::link(cover, path("real/deeper/link.png")));
+
+  EXPECT_EQ(artworkBytes(fileURL(cover)), image.toStdString());
+  for (const QString& linked : {path("via/deeper/cover.png"), path("real/shortcut/cover.png"),
+                                path("real/deeper/link.png")}) {
+    ASSERT_TRUE(QFile::exists(linked));  // the links lead to the image
+    EXPECT_FALSE(artworkBytes(fileURL(linked))) << linked.toStdString();
+  }
+
+  // Both ways of opening the folders: openat2, and one folder at a time.
+  for (const auto open : {openFolderWithoutLinks, openFolderStepByStep}) {
+    const int real = open(path("real/deeper").toLocal8Bit().constData());
+    EXPECT_GE(real, 0);
+    if (real >= 0) ::close(real);
+    for (const char* linked : {"via/deeper", "real/shortcut", "via"}) {
+      errno = 0;
+      EXPECT_EQ(open(path(linked).toLocal8Bit().constData()), -1) << linked;
+      EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << linked << ": " << std::strerror(errno);
     }
   }
 }
