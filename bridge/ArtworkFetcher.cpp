@@ -1,10 +1,17 @@
 #include "bridge/ArtworkFetcher.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QMetaObject>
+#include <cstdint>
 #include <memory>
 
 ArtworkFetcher::ArtworkFetcher(Fetch fetch, Done done)
-    : fetch_(std::move(fetch)), done_(std::move(done)), worker_([this] { run(); }) {}
+    : fetch_(std::move(fetch)),
+      done_(std::move(done)),
+      stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      worker_([this] { run(); }) {}
 
 ArtworkFetcher::~ArtworkFetcher() {
   {
@@ -13,6 +20,8 @@ ArtworkFetcher::~ArtworkFetcher() {
     waiting_.reset();
   }
   wake_.notify_one();
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(stop_.get(), &one, sizeof one);
   worker_.join();
 }
 
@@ -37,7 +46,7 @@ void ArtworkFetcher::run() {
       job = std::move(*waiting_);
       waiting_.reset();
     }
-    auto bytes = std::make_shared<std::optional<std::string>>(fetch_(job.artUrl));
+    auto bytes = std::make_shared<std::optional<std::string>>(fetch_(job.artUrl, stop_.get()));
     // Queued to the fetcher's own thread; the destructor joins this thread
     // first, so the fetcher is still there when this is posted.
     QMetaObject::invokeMethod(

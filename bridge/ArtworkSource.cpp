@@ -2,38 +2,13 @@
 
 #include <QByteArray>
 #include <QUrl>
-#include <algorithm>
-#include <cerrno>
 
-#include <unistd.h>
-
-#include "bridge/ArtFile.h"
+#include "bridge/ArtFileReader.h"
 #include "bridge/ArtworkImage.h"
-#include "protocol/FileDescriptor.h"
 
 namespace {
 
-std::optional<std::string> readWhole(int fd, const struct stat& info, std::size_t maxLength) {
-  if (std::size_t(info.st_size) > maxLength) return std::nullopt;
-  // The file may grow while it is read: never past the cap.
-  std::string bytes(std::size_t(info.st_size) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > maxLength) return std::nullopt;
-      bytes.resize(std::min(bytes.size() * 2, maxLength + 1));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    filled += std::size_t(n);
-  }
-  bytes.resize(filled);
-  return bytes;
-}
-
-std::optional<std::string> fileBytes(const QUrl& url) {
+std::optional<std::string> fileBytes(const QUrl& url, int stopFd) {
   // file://localhost/... and file:///... name this machine; any other host
   // does not, and a query or fragment is no part of a path.
   if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return std::nullopt;
@@ -45,17 +20,10 @@ std::optional<std::string> fileBytes(const QUrl& url) {
   for (const QString& element : path.split('/')) {
     if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
   }
-  const std::string spelled = path.toStdString();
-  const std::size_t slash = spelled.rfind('/');
-  const std::string name = spelled.substr(slash + 1);
-  if (name.empty()) return std::nullopt;
-  const protocol::FileDescriptor folder(
-      openFolderWithoutLinks(slash == 0 ? "/" : spelled.substr(0, slash).c_str()));
-  if (!folder.valid()) return std::nullopt;
-  struct stat info {};
-  const protocol::FileDescriptor file(openArtFileIn(folder.get(), name.c_str(), &info));
-  if (!file.valid()) return std::nullopt;
-  return readWhole(file.get(), info, protocol::kMaxArtworkFileLength);
+  auto read = readArtFile(path.toStdString(), protocol::kMaxArtworkFileLength, kReadDeadline,
+                          std::nullopt, stopFd);
+  if (read.outcome != ArtFileRead::Outcome::Read) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 std::optional<std::string> dataBytes(const QString& text) {
@@ -78,7 +46,7 @@ std::optional<std::string> dataBytes(const QString& text) {
 
 }  // namespace
 
-std::optional<std::string> artworkBytes(const QString& artUrl) {
+std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd) {
   if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return std::nullopt;
   std::optional<std::string> bytes;
   if (artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
@@ -86,7 +54,7 @@ std::optional<std::string> artworkBytes(const QString& artUrl) {
   } else {
     const QUrl url(artUrl, QUrl::StrictMode);
     if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
-      bytes = fileBytes(url);
+      bytes = fileBytes(url, stopFd);
     }
   }
   if (!bytes) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,9 +12,15 @@
 inline constexpr qsizetype kMaxArtUrlLength =
     qsizetype(protocol::kMaxArtworkFileLength / 3 * 4 + 4096);
 
+// As long as the widget gives a decode: a file that takes longer to read is
+// on a mount that hangs, or too slow to show.
+inline constexpr std::chrono::milliseconds kReadDeadline{2000};
+
 // The bytes of the container's artwork file for an mpris:artUrl: the image
 // of a local file:// URL (a regular file only, exactly the path the URL
 // names) or of a data: URL, as artworkForWidget makes it. None for other
 // schemes, for anything over the widget's size caps, and for bytes that are
 // no image. It reads and decodes: never on the main thread.
-std::optional<std::string> artworkBytes(const QString& artUrl);
+// A file is read in a child process (ArtFileReader.h) and given up after
+// kReadDeadline, or as soon as `stopFd` is readable.
+std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd = -1);

@@ -43,9 +43,10 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
       reporter_(std::move(reporter)),
-      artwork_(artworkBytes, [this](std::uint64_t ticket, std::optional<std::string> bytes) {
-        artworkFetched(ticket, std::move(bytes));
-      }) {
+      artwork_([](const QString& artUrl, int stopFd) { return artworkBytes(artUrl, stopFd); },
+               [this](std::uint64_t ticket, std::optional<std::string> bytes) {
+                 artworkFetched(ticket, std::move(bytes));
+               }) {
   publishSoon_.setSingleShot(true);
   publishSoon_.setInterval(0);
   connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
