@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <QMetaObject>
-#include <cstdint>
 #include <memory>
 
-ArtworkFetcher::ArtworkFetcher(Fetch fetch, Done done)
+ArtworkFetcher::ArtworkFetcher(Fetch fetch, Done done, std::chrono::milliseconds spacing)
     : fetch_(std::move(fetch)),
       done_(std::move(done)),
+      spacing_(spacing),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       worker_([this] { run(); }) {}
 
@@ -25,32 +25,40 @@ ArtworkFetcher::~ArtworkFetcher() {
   worker_.join();
 }
 
-std::uint64_t ArtworkFetcher::fetch(QString artUrl) {
-  std::uint64_t ticket;
+void ArtworkFetcher::fetch(QString artUrl) {
   {
     const std::lock_guard lock(mutex_);
-    ticket = ++tickets_;
-    waiting_ = Job{ticket, std::move(artUrl)};
+    waiting_ = std::move(artUrl);
   }
   wake_.notify_one();
-  return ticket;
+}
+
+void ArtworkFetcher::setWritten(std::optional<ArtFileIdentity> identity) {
+  const std::lock_guard lock(mutex_);
+  written_ = identity;
 }
 
 void ArtworkFetcher::run() {
+  auto nextStart = std::chrono::steady_clock::now();
   for (;;) {
-    Job job;
+    QString artUrl;
+    std::optional<ArtFileIdentity> unchangedIf;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || waiting_; });
+      // The spacing: newer fetches asked for meanwhile replace this one.
+      wake_.wait_until(lock, nextStart, [this] { return stopping_; });
       if (stopping_) return;
-      job = std::move(*waiting_);
+      artUrl = std::move(*waiting_);
       waiting_.reset();
+      unchangedIf = written_;
     }
-    auto bytes = std::make_shared<std::optional<std::string>>(fetch_(job.artUrl, stop_.get()));
+    nextStart = std::chrono::steady_clock::now() + spacing_;
+    auto artwork = std::make_shared<Artwork>(fetch_(artUrl, unchangedIf, stop_.get()));
     // Queued to the fetcher's own thread; the destructor joins this thread
     // first, so the fetcher is still there when this is posted.
     QMetaObject::invokeMethod(
-        this, [this, ticket = job.ticket, bytes] { done_(ticket, std::move(*bytes)); },
+        this, [this, artUrl, artwork] { done_(artUrl, std::move(*artwork)); },
         Qt::QueuedConnection);
   }
 }

@@ -8,22 +8,32 @@
 
 namespace {
 
-std::optional<std::string> fileBytes(const QUrl& url, int stopFd) {
+Artwork fileArtwork(const QUrl& url, const std::optional<ArtFileIdentity>& unchangedIf,
+                    int stopFd) {
   // file://localhost/... and file:///... name this machine; any other host
   // does not, and a query or fragment is no part of a path.
-  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return std::nullopt;
-  if (url.hasQuery() || url.hasFragment()) return std::nullopt;
+  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return {};
+  if (url.hasQuery() || url.hasFragment()) return {};
   // The path itself: toLocalFile would make "//host/path" of a host.
   const QString path = url.path(QUrl::FullyDecoded);
-  if (!path.startsWith('/') || path.contains(QChar(0))) return std::nullopt;
+  if (!path.startsWith('/') || path.contains(QChar(0))) return {};
   // No "." or ".." elements: the file read is the one the URL spells out.
   for (const QString& element : path.split('/')) {
-    if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
+    if (element == QStringLiteral(".") || element == QStringLiteral("..")) return {};
   }
   auto read = readArtFile(path.toStdString(), protocol::kMaxArtworkFileLength, kReadDeadline,
-                          std::nullopt, stopFd);
-  if (read.outcome != ArtFileRead::Outcome::Read) return std::nullopt;
-  return std::move(read.bytes);
+                          unchangedIf, stopFd);
+  Artwork artwork;
+  artwork.identity = read.identity;
+  if (read.outcome == ArtFileRead::Outcome::Unchanged) {
+    artwork.outcome = Artwork::Outcome::Unchanged;
+  } else if (read.outcome == ArtFileRead::Outcome::Read) {
+    if (auto bytes = artworkForWidget(std::move(read.bytes))) {
+      artwork.outcome = Artwork::Outcome::Bytes;
+      artwork.bytes = std::move(*bytes);
+    }
+  }
+  return artwork;
 }
 
 std::optional<std::string> dataBytes(const QString& text) {
@@ -46,17 +56,28 @@ std::optional<std::string> dataBytes(const QString& text) {
 
 }  // namespace
 
-std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd) {
-  if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return std::nullopt;
-  std::optional<std::string> bytes;
+Artwork fetchArtwork(const QString& artUrl, const std::optional<ArtFileIdentity>& unchangedIf,
+                     int stopFd) {
+  if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return {};
   if (artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
-    bytes = dataBytes(artUrl);
-  } else {
-    const QUrl url(artUrl, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
-      bytes = fileBytes(url, stopFd);
+    Artwork artwork;
+    if (auto bytes = dataBytes(artUrl)) {
+      if (auto shown = artworkForWidget(std::move(*bytes))) {
+        artwork.outcome = Artwork::Outcome::Bytes;
+        artwork.bytes = std::move(*shown);
+      }
     }
+    return artwork;
   }
-  if (!bytes) return std::nullopt;
-  return artworkForWidget(std::move(*bytes));
+  const QUrl url(artUrl, QUrl::StrictMode);
+  if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
+    return fileArtwork(url, unchangedIf, stopFd);
+  }
+  return {};
+}
+
+std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd) {
+  Artwork artwork = fetchArtwork(artUrl, std::nullopt, stopFd);
+  if (artwork.outcome != Artwork::Outcome::Bytes) return std::nullopt;
+  return std::move(artwork.bytes);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/ArtFileReader.h"
 #include "protocol/Contract.h"
 
 // The longest mpris:artUrl kept: a data: URL of the largest artwork the
@@ -16,11 +17,28 @@ inline constexpr qsizetype kMaxArtUrlLength =
 // on a mount that hangs, or too slow to show.
 inline constexpr std::chrono::milliseconds kReadDeadline{2000};
 
-// The bytes of the container's artwork file for an mpris:artUrl: the image
-// of a local file:// URL (a regular file only, exactly the path the URL
-// names) or of a data: URL, as artworkForWidget makes it. None for other
-// schemes, for anything over the widget's size caps, and for bytes that are
-// no image. It reads and decodes: never on the main thread.
-// A file is read in a child process (ArtFileReader.h) and given up after
-// kReadDeadline, or as soon as `stopFd` is readable.
+// What a fetch of an mpris:artUrl came to.
+struct Artwork {
+  enum class Outcome {
+    Bytes,      // `bytes` are for the container's artwork file
+    None,       // there is no artwork to show
+    Unchanged,  // the file is the one last written: nothing was read
+  };
+  Outcome outcome = Outcome::None;
+  std::string bytes;
+  // The version of the file the bytes came from; none for a data: URL.
+  std::optional<ArtFileIdentity> identity;
+};
+
+// The container's artwork for an mpris:artUrl: the image of a local file://
+// URL (a regular file of the user's, exactly the path the URL spells) or of
+// a data: URL, as artworkForWidget makes it. None for other schemes, for
+// anything over the widget's size caps, and for bytes that are no image. A
+// file that is still `unchangedIf` is not read. It reads and decodes: never
+// on the main thread. A file is read in a child process (ArtFileReader.h)
+// and given up after kReadDeadline, or as soon as `stopFd` is readable.
+Artwork fetchArtwork(const QString& artUrl, const std::optional<ArtFileIdentity>& unchangedIf,
+                     int stopFd);
+
+// The artwork's bytes alone; none for no artwork.
 std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd = -1);

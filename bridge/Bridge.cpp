@@ -43,10 +43,12 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
       reporter_(std::move(reporter)),
-      artwork_([](const QString& artUrl, int stopFd) { return artworkBytes(artUrl, stopFd); },
-               [this](std::uint64_t ticket, std::optional<std::string> bytes) {
-                 artworkFetched(ticket, std::move(bytes));
-               }) {
+      artwork_(
+          fetchArtwork,
+          [this](const QString& artUrl, Artwork artwork) {
+            artworkFetched(artUrl, std::move(artwork));
+          },
+          kArtworkSpacing) {
   publishSoon_.setSingleShot(true);
   publishSoon_.setInterval(0);
   connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
@@ -286,20 +288,31 @@ void Bridge::publishArtwork() {
   }
   if (source == artworkSource_) return;
   artworkSource_ = source;
-  if (!source.isEmpty() && !found->second.track.artUrl.isEmpty()) {
-    // The artwork shown stays until the new one is ready.
-    wantedArtwork_ = artwork_.fetch(found->second.track.artUrl);
+  const QString artUrl = source.isEmpty() ? QString() : found->second.track.artUrl;
+  wantedArtUrl_ = artUrl;
+  if (artUrl.isEmpty()) {
+    artworkFetched(artUrl, Artwork());
     return;
   }
-  wantedArtwork_ = 0;
-  artworkFetched(0, std::nullopt);
+  // A new track with the same picture: the same data: URL needs nothing; the
+  // same file is only looked at (on the fetcher's thread) to see it is.
+  if (writtenArtwork_ && writtenArtwork_->artUrl == artUrl && !writtenArtwork_->identity) return;
+  // The artwork shown stays until the new one is ready.
+  artwork_.fetch(artUrl);
 }
 
-void Bridge::artworkFetched(std::uint64_t ticket, std::optional<std::string> bytes) {
-  // A result that a newer track or URL has overtaken is dropped.
-  if (ticket != wantedArtwork_) return;
-  wantedArtwork_ = 0;
-  const auto written = bytes ? writer_.writeArtwork(*bytes) : writer_.removeArtwork();
+void Bridge::artworkFetched(const QString& artUrl, Artwork artwork) {
+  // The artwork of a URL that a newer track has left behind is dropped.
+  if (artUrl != wantedArtUrl_) return;
+  if (artwork.outcome == Artwork::Outcome::Unchanged) return;
+  const bool shows = artwork.outcome == Artwork::Outcome::Bytes;
+  if (!shows && artworkKnown_ && !writtenArtwork_) return;  // none already
+  const auto written = shows ? writer_.writeArtwork(artwork.bytes) : writer_.removeArtwork();
+  writtenArtwork_.reset();
+  if (written && shows) writtenArtwork_ = WrittenArtwork{artUrl, artwork.identity};
+  artworkKnown_ = bool(written);
+  artwork_.setWritten(writtenArtwork_ ? writtenArtwork_->identity
+                                      : std::optional<ArtFileIdentity>());
   if (!written) {
     report(written.error());
     artworkSource_.reset();  // tried again at the next publication

@@ -32,6 +32,9 @@ class Bridge : public QObject {
   static constexpr auto kPositionInterval = std::chrono::milliseconds(500);
   // How long a player may take to answer any call.
   static constexpr int kCallTimeoutMilliseconds = 2000;
+  // At most this many artworks a second are read and written, the newest
+  // first: a player that skips through tracks costs a few.
+  static constexpr auto kArtworkSpacing = std::chrono::milliseconds(250);
 
   // `pinned`, when not empty, is the only player followed (`--player NAME`).
   Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pinned, Reporter reporter);
@@ -76,7 +79,7 @@ class Bridge : public QObject {
   void publishSoon();
   void publish();
   void publishArtwork();
-  void artworkFetched(std::uint64_t ticket, std::optional<std::string> bytes);
+  void artworkFetched(const QString& artUrl, Artwork artwork);
   void report(const std::string& message);
 
   QDBusConnection bus_;
@@ -89,8 +92,16 @@ class Bridge : public QObject {
   // What the artwork file was last made from: the player, its track and URL;
   // empty for no track, none when it is to be made again.
   std::optional<QString> artworkSource_;
-  // The fetch whose result is to be written; 0 when none is.
-  std::uint64_t wantedArtwork_ = 0;
+  // The URL whose artwork is to be shown; empty for none.
+  QString wantedArtUrl_;
+  // What the artwork file holds: none when there is none (or, before the
+  // first publication, nothing is known).
+  struct WrittenArtwork {
+    QString artUrl;
+    std::optional<ArtFileIdentity> identity;  // of the file it was read from
+  };
+  std::optional<WrittenArtwork> writtenArtwork_;
+  bool artworkKnown_ = false;
   QTimer tick_;
   QTimer publishSoon_;
   std::string lastProblem_;

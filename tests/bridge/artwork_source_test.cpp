@@ -205,4 +205,26 @@ TEST_F(ArtworkSourceTest, FollowsNoLinkAlongThePath) {
   }
 }
 
+// Read once: a file still the one last read is not read again, and a file
+// replaced under the same name is.
+TEST_F(ArtworkSourceTest, AnUnchangedFileIsNotReadAgain) {
+  const QString url = fileURL(write("cover.png", png(12)));
+  const Artwork first = fetchArtwork(url, std::nullopt, -1);
+  ASSERT_EQ(first.outcome, Artwork::Outcome::Bytes);
+  ASSERT_TRUE(first.identity);
+  const Artwork again = fetchArtwork(url, first.identity, -1);
+  EXPECT_EQ(again.outcome, Artwork::Outcome::Unchanged);
+  EXPECT_TRUE(again.bytes.empty());
+
+  const QByteArray other = png(14);
+  write("cover.new", other);
+  ASSERT_EQ(::rename(path("cover.new").toLocal8Bit().constData(),
+                     path("cover.png").toLocal8Bit().constData()),
+            0);
+  const Artwork replaced = fetchArtwork(url, first.identity, -1);
+  ASSERT_EQ(replaced.outcome, Artwork::Outcome::Bytes);
+  EXPECT_EQ(replaced.bytes, other.toStdString());
+  EXPECT_NE(replaced.identity, first.identity);
+}
+
 }  // namespace
