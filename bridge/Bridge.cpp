@@ -19,6 +19,9 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// What libdbus says, as a signal of the connection itself, when the bus goes.
+const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
+const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
 
 bool isPlayerName(const QString& name) {
   return name.startsWith(QLatin1String(kMprisNamePrefix)) &&
@@ -67,6 +70,8 @@ bool Bridge::start() {
   // Signals first, then the list: a player that comes in between is seen twice,
   // never missed.
   const bool subscribed =
+      bus_.connect(QString(), kLocalPath, kLocalInterface, QStringLiteral("Disconnected"), this,
+                   SLOT(onBusDisconnected())) &&
       bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
                    SLOT(onNameOwnerChanged(QString, QString, QString))) &&
       bus_.connect(QString(), kPlayerPath, kPropertiesInterface,
@@ -88,6 +93,17 @@ void Bridge::stop() {
   tick_.stop();
   publishSoon_.stop();
   writer_.removeAll();
+}
+
+void Bridge::onBusDisconnected() {
+  if (busLost_) return;
+  busLost_ = true;
+  // Every player was reached through the bus: none is followed any more.
+  players_.clear();
+  followed_.reset();
+  publish();
+  tick_.stop();
+  emit busLost();
 }
 
 void Bridge::listPlayers() {
@@ -325,6 +341,7 @@ std::string Bridge::handleCommandURL(std::string_view url) {
     report(parsed.error);
     return parsed.error;
   }
+  if (busLost_) return "the session bus has gone";
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
   if (found == players_.end()) return "no MPRIS player to control";
   const auto call = mprisCallFor(*parsed.command, found->second.track);

@@ -47,10 +47,16 @@ class Bridge : public QObject {
   // Carries out a command URL; empty when it went to the player, else why not.
   std::string handleCommandURL(std::string_view url);
 
+ signals:
+  // The session bus has gone: the idle state is written, and no player can
+  // be reached any more.
+  void busLost();
+
  private slots:
   void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
   void onPropertiesChanged(const QDBusMessage& message);
   void onSeeked(const QDBusMessage& message);
+  void onBusDisconnected();
 
  private:
   struct Player {
@@ -89,6 +95,7 @@ class Bridge : public QObject {
   std::map<QString, Player> players_;  // by well-known name
   std::optional<QString> followed_;
   std::uint64_t counter_ = 0;
+  bool busLost_ = false;
   // What the artwork file was last made from: the player, its track and URL;
   // empty for no track, none when it is to be made again.
   std::optional<QString> artworkSource_;

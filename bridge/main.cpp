@@ -75,6 +75,12 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
       socketPath, [&bridge](std::string_view url) { return bridge.handleCommandURL(url); }, report);
   if (!server) return fail(server.error());
   quitSignal.onQuit([] { QCoreApplication::quit(); });
+  // Nothing to follow without the bus: stop with a status that tells a
+  // session manager to start the bridge again with the next bus.
+  QObject::connect(&bridge, &Bridge::busLost, [] {
+    report("the session bus has gone; stopping");
+    QCoreApplication::exit(1);
+  });
   if (!bridge.start()) return 1;
   const int status = QCoreApplication::exec();
   bridge.stop();

@@ -69,6 +69,8 @@ class BridgeFixture : public testing::Test {
   // The current state record; an empty object when there is none.
   QJsonObject state() const;
 
+  // Ends the private session bus, as a session that ends does.
+  void stopBus() { stop(*bus_); }
   static void stop(QProcess& process);
   static bool waitFor(const std::function<bool()>& done,
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
