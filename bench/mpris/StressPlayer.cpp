@@ -20,10 +20,10 @@ bool StressPlayer::start() {
   return bus.registerObject(kPath, this) && bus.registerService("org.mpris.MediaPlayer2.stress");
 }
 
-void StressPlayer::signalChanged(const QVariantMap& changed) {
+void StressPlayer::signalChanged(const QVariantMap& changed, const QStringList& invalidated) {
   auto signal =
       QDBusMessage::createSignal(kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
-  signal << QString("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+  signal << QString("org.mpris.MediaPlayer2.Player") << changed << invalidated;
   QDBusConnection::sessionBus().send(signal);
 }
 
@@ -51,11 +51,16 @@ void StressPlayer::flood(int perSecond, int seconds) {
   while (sent < total) {
     const long long due = clock.elapsed() * perSecond / 1000;
     while (sent < due && sent < total) {
-      metadata_["xesam:title"] = "Flood " + QString::number(sent++);
-      signalChanged({{"Metadata", metadata_}, {"PlaybackStatus", QString("Playing")}});
+      // Half name their new values, half only that they changed, as some
+      // players do: those the bridge has to ask for.
+      metadata_["xesam:title"] = "Flood " + QString::number(sent);
+      if (sent++ % 2) {
+        signalChanged({{"Metadata", metadata_}, {"PlaybackStatus", QString("Playing")}});
+      } else {
+        signalChanged({}, {"Metadata", "PlaybackStatus"});
+      }
     }
     QThread::usleep(500);
   }
-  QDBusConnection::sessionBus().send(QDBusMessage::createSignal(kPath, "x.y", "z"));
   std::cout << "flood over " << sent << " signals in " << clock.elapsed() << " ms" << std::endl;
 }

@@ -4,6 +4,7 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -24,7 +25,7 @@ class StressPlayer : public QObject {
 
  private:
   void newTrack();
-  void signalChanged(const QVariantMap& changed);
+  void signalChanged(const QVariantMap& changed, const QStringList& invalidated = {});
 
   QVariantMap metadata_;
   QString artUrl_;
