@@ -3,6 +3,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
+#include <utility>
 
 #include "bridge/ArtworkSource.h"
 #include "bridge/CommandMapping.h"
@@ -151,14 +152,27 @@ void Bridge::addPlayer(const QString& name, const QString& owner) {
 void Bridge::load(const QString& name) {
   const auto found = players_.find(name);
   if (found == players_.end()) return;
-  const QString owner = found->second.owner;
+  Player& player = found->second;
+  // A flood of "changed, ask for it" signals costs one call on its way and
+  // one after it, not one each: the answer to a later call holds every
+  // change made before it.
+  if (player.loadPending) {
+    player.loadAgain = true;
+    return;
+  }
+  player.loadPending = true;
+  const QString owner = player.owner;
   callAsync(propertiesCall(owner, QStringLiteral("GetAll")),
             [this, name, owner](const QDBusMessage& reply) {
-              const auto properties = variantMap(reply.arguments().value(0));
               const auto player = players_.find(name);
               // The reply of a player that has gone, or been replaced, is stale.
-              if (!properties || player == players_.end() || player->second.owner != owner) return;
-              applyProperties(name, *properties);
+              if (player == players_.end() || player->second.owner != owner) return;
+              player->second.loadPending = false;
+              const bool again = std::exchange(player->second.loadAgain, false);
+              if (const auto properties = variantMap(reply.arguments().value(0))) {
+                applyProperties(name, *properties);
+              }
+              if (again) load(name);
             });
 }
 

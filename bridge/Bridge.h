@@ -67,6 +67,9 @@ class Bridge : public QObject {
     std::uint64_t playChange = 0;
     std::uint64_t appeared = 0;
     bool positionPending = false;
+    // One GetAll at a time: what changes meanwhile is fetched once after it.
+    bool loadPending = false;
+    bool loadAgain = false;
   };
 
   void listPlayers();

@@ -53,11 +53,15 @@ void ScriptedPlayer::readCommand() {
     if (!fields.value(1).isEmpty()) metadata_["mpris:artUrl"] = fields.value(1);
     if (!fields.value(2).isEmpty()) metadata_["mpris:length"] = fields.value(2).toLongLong();
     signalChanged({{"Metadata", metadata_}, {"PlaybackStatus", playbackStatus()}});
-  } else if (text.startsWith("flood ")) {
-    const int count = text.mid(6).toInt();
-    for (int i = 0; i < count; ++i) {
-      metadata_["xesam:title"] = "Flood " + QString::number(i);
-      signalChanged({{"Metadata", metadata_}});
+  } else if (text.startsWith("invalidate ")) {
+    // Only that the metadata changed: a listener has to ask for it.
+    const int count = text.mid(11).toInt();
+    for (int i = 1; i <= count; ++i) {
+      metadata_["xesam:title"] = "Changed " + QString::number(i);
+      auto signal =
+          QDBusMessage::createSignal(kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+      signal << kInterface << QVariantMap() << QStringList{"Metadata"};
+      QDBusConnection::sessionBus().send(signal);
     }
   }
   std::cout << "done" << std::endl;

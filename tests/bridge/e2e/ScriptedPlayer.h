@@ -11,7 +11,7 @@
 // that a test drives through its standard input, one line at a time:
 //
 //   track TITLE<TAB>ART URL<TAB>LENGTH IN MICROSECONDS (empty for none)
-//   flood N   (N changes of track as fast as the bus takes them)
+//   invalidate N  (N signals that only say the metadata changed)
 //
 // Each line changes its properties and signals the change, as a player
 // does; PlayPause toggles between playing and paused.
