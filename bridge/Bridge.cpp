@@ -310,15 +310,16 @@ void Bridge::publish() {
 
 void Bridge::publishArtwork() {
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
-  QString source;
+  ArtworkSource source;  // all empty: no track
   if (found != players_.end() && found->second.track.hasTrack()) {
     const TrackMetadata& track = found->second.track;
-    source = found->second.owner + '\n' + track.trackId.value_or(QString()) + '\n' + track.title +
-             '\n' + track.artUrl;
+    // Copies of shared strings: a data: URL of megabytes is compared, and
+    // kept, at no cost.
+    source = {found->second.owner, track.trackId.value_or(QString()), track.title, track.artUrl};
   }
   if (source == artworkSource_) return;
   artworkSource_ = source;
-  const QString artUrl = source.isEmpty() ? QString() : found->second.track.artUrl;
+  const QString artUrl = source.artUrl;
   wantedArtUrl_ = artUrl;
   if (artUrl.isEmpty()) {
     artworkFetched(artUrl, Artwork());

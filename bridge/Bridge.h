@@ -100,8 +100,15 @@ class Bridge : public QObject {
   std::uint64_t counter_ = 0;
   bool busLost_ = false;
   // What the artwork file was last made from: the player, its track and URL;
-  // empty for no track, none when it is to be made again.
-  std::optional<QString> artworkSource_;
+  // all empty for no track, none when it is to be made again.
+  struct ArtworkSource {
+    QString owner;
+    QString trackId;
+    QString title;
+    QString artUrl;
+    friend bool operator==(const ArtworkSource&, const ArtworkSource&) = default;
+  };
+  std::optional<ArtworkSource> artworkSource_;
   // The URL whose artwork is to be shown; empty for none.
   QString wantedArtUrl_;
   // What the artwork file holds: none when there is none (or, before the
