@@ -33,9 +33,9 @@ void ArtworkFetcher::fetch(QString artUrl) {
   wake_.notify_one();
 }
 
-void ArtworkFetcher::setWritten(std::optional<ArtFileIdentity> identity) {
+void ArtworkFetcher::setDecided(std::optional<ArtFileIdentity> identity) {
   const std::lock_guard lock(mutex_);
-  written_ = identity;
+  decided_ = identity;
 }
 
 void ArtworkFetcher::run() {
@@ -51,7 +51,7 @@ void ArtworkFetcher::run() {
       if (stopping_) return;
       artUrl = std::move(*waiting_);
       waiting_.reset();
-      unchangedIf = written_;
+      unchangedIf = decided_;
     }
     nextStart = std::chrono::steady_clock::now() + spacing_;
     auto artwork = std::make_shared<Artwork>(fetch_(artUrl, unchangedIf, stop_.get()));

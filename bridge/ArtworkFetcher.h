@@ -39,10 +39,10 @@ class ArtworkFetcher : public QObject {
 
   // Asks for the artwork of `artUrl`.
   void fetch(QString artUrl);
-  // The file the container's artwork was last made from, if any: a fetch
+  // The file the container's artwork was last decided from, if any: a fetch
   // that finds it unchanged reads nothing. Taken as each fetch starts, so a
-  // fetch that waited sees the artwork written meanwhile.
-  void setWritten(std::optional<ArtFileIdentity> identity);
+  // fetch that waited sees the decision made meanwhile.
+  void setDecided(std::optional<ArtFileIdentity> identity);
 
  private:
   void run();
@@ -54,7 +54,7 @@ class ArtworkFetcher : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<QString> waiting_;
-  std::optional<ArtFileIdentity> written_;
+  std::optional<ArtFileIdentity> decided_;
   bool stopping_ = false;
   std::thread worker_;
 };

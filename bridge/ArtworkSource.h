@@ -22,11 +22,11 @@ struct Artwork {
   enum class Outcome {
     Bytes,      // `bytes` are for the container's artwork file
     None,       // there is no artwork to show
-    Unchanged,  // the file is the one last written: nothing was read
+    Unchanged,  // the file is still `unchangedIf`: nothing was read
   };
   Outcome outcome = Outcome::None;
   std::string bytes;
-  // The version of the file the bytes came from; none for a data: URL.
+  // The version of the file looked at; none for a data: URL.
   std::optional<ArtFileIdentity> identity;
 };
 

@@ -325,9 +325,13 @@ void Bridge::publishArtwork() {
     artworkFetched(artUrl, Artwork());
     return;
   }
-  // A new track with the same picture: the same data: URL needs nothing; the
-  // same file is only looked at (on the fetcher's thread) to see it is.
-  if (writtenArtwork_ && writtenArtwork_->artUrl == artUrl && !writtenArtwork_->identity) return;
+  // A new track with the same picture: the same data: URL gives the same
+  // artwork (or none again); the same file is only looked at, on the
+  // fetcher's thread, to see that it is unchanged.
+  if (decidedArtwork_ && decidedArtwork_->artUrl == artUrl && !decidedArtwork_->identity &&
+      artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
+    return;
+  }
   // The artwork shown stays until the new one is ready.
   artwork_.fetch(artUrl);
 }
@@ -335,19 +339,28 @@ void Bridge::publishArtwork() {
 void Bridge::artworkFetched(const QString& artUrl, Artwork artwork) {
   // The artwork of a URL that a newer track has left behind is dropped.
   if (artUrl != wantedArtUrl_) return;
-  if (artwork.outcome == Artwork::Outcome::Unchanged) return;
-  const bool shows = artwork.outcome == Artwork::Outcome::Bytes;
-  if (!shows && artworkKnown_ && !writtenArtwork_) return;  // none already
-  const auto written = shows ? writer_.writeArtwork(artwork.bytes) : writer_.removeArtwork();
-  writtenArtwork_.reset();
-  if (written && shows) writtenArtwork_ = WrittenArtwork{artUrl, artwork.identity};
-  artworkKnown_ = bool(written);
-  artwork_.setWritten(writtenArtwork_ ? writtenArtwork_->identity
-                                      : std::optional<ArtFileIdentity>());
-  if (!written) {
-    report(written.error());
-    artworkSource_.reset();  // tried again at the next publication
+  if (artwork.outcome == Artwork::Outcome::Unchanged) {
+    // The file the artwork was decided from, as it was: the same decision.
+    // Decided from another since the fetch began, it is looked at again.
+    if (!decidedArtwork_ || decidedArtwork_->identity != artwork.identity) artwork_.fetch(artUrl);
+    return;
   }
+  const bool shows = artwork.outcome == Artwork::Outcome::Bytes;
+  // Unknown (at the start, or after a failure): a file may be there.
+  const bool showing = !decidedArtwork_ || decidedArtwork_->shows;
+  if (shows || showing) {
+    const auto written = shows ? writer_.writeArtwork(artwork.bytes) : writer_.removeArtwork();
+    if (!written) {
+      report(written.error());
+      decidedArtwork_.reset();
+      artwork_.setDecided(std::nullopt);
+      artworkSource_.reset();  // tried again at the next publication
+      return;
+    }
+  }
+  decidedArtwork_ = DecidedArtwork{artUrl, artwork.identity, shows};
+  // A file that gave no picture is not read again either while it stays.
+  artwork_.setDecided(artwork.identity);
 }
 
 std::string Bridge::handleCommandURL(std::string_view url) {

@@ -111,14 +111,15 @@ class Bridge : public QObject {
   std::optional<ArtworkSource> artworkSource_;
   // The URL whose artwork is to be shown; empty for none.
   QString wantedArtUrl_;
-  // What the artwork file holds: none when there is none (or, before the
-  // first publication, nothing is known).
-  struct WrittenArtwork {
+  // What the artwork file was last decided from: the URL, the version of the
+  // file read for it (none for a data: URL), and whether it gave a picture.
+  // None before the first decision, and after a write that failed.
+  struct DecidedArtwork {
     QString artUrl;
-    std::optional<ArtFileIdentity> identity;  // of the file it was read from
+    std::optional<ArtFileIdentity> identity;
+    bool shows = false;
   };
-  std::optional<WrittenArtwork> writtenArtwork_;
-  bool artworkKnown_ = false;
+  std::optional<DecidedArtwork> decidedArtwork_;
   QTimer tick_;
   QTimer publishSoon_;
   std::string lastProblem_;
