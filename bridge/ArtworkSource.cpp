@@ -1,47 +1,39 @@
 #include "bridge/ArtworkSource.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QUrl>
 
-#include "platform/appkit/images/ImageDecoder.h"
-#include "platform/foundation/FileManager.h"
+#include "bridge/ArtFileReader.h"
+#include "bridge/ArtworkImage.h"
 
 namespace {
 
-// Only the header is read: an image the widget would refuse is not copied,
-// and nothing else (a file that is no image) reaches the container.
-bool looksLikeArtwork(const std::string& bytes) {
-  const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return false;
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  if (!reader.canRead()) return false;
-  // Every format the widget reads tells its size in its header.
-  const QSize size = reader.size();
-  return size.isValid() &&
-         std::int64_t(size.width()) * size.height() <= appkit::kMaxDecodedImagePixels;
-}
-
-std::optional<std::string> fileBytes(const QUrl& url) {
+Artwork fileArtwork(const QUrl& url, const std::optional<ArtFileIdentity>& unchangedIf,
+                    int stopFd) {
   // file://localhost/... and file:///... name this machine; any other host
   // does not, and a query or fragment is no part of a path.
-  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return std::nullopt;
-  if (url.hasQuery() || url.hasFragment()) return std::nullopt;
+  if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return {};
+  if (url.hasQuery() || url.hasFragment()) return {};
   // The path itself: toLocalFile would make "//host/path" of a host.
   const QString path = url.path(QUrl::FullyDecoded);
-  if (!path.startsWith('/') || path.contains(QChar(0))) return std::nullopt;
+  if (!path.startsWith('/') || path.contains(QChar(0))) return {};
   // No "." or ".." elements: the file read is the one the URL spells out.
   for (const QString& element : path.split('/')) {
-    if (element == QStringLiteral(".") || element == QStringLiteral("..")) return std::nullopt;
+    if (element == QStringLiteral(".") || element == QStringLiteral("..")) return {};
   }
-  const auto data = foundation::FileManager::defaultManager().contentsOfURL(
-      foundation::URL::fileURLWithPath(path.toStdString()), kMaxArtworkFileLength);
-  if (!data) return std::nullopt;
-  return std::string(data->view());
+  auto read = readArtFile(path.toStdString(), protocol::kMaxArtworkFileLength, kReadDeadline,
+                          unchangedIf, stopFd);
+  Artwork artwork;
+  artwork.identity = read.identity;
+  if (read.outcome == ArtFileRead::Outcome::Unchanged) {
+    artwork.outcome = Artwork::Outcome::Unchanged;
+  } else if (read.outcome == ArtFileRead::Outcome::Read) {
+    if (auto bytes = artworkForWidget(std::move(read.bytes))) {
+      artwork.outcome = Artwork::Outcome::Bytes;
+      artwork.bytes = std::move(*bytes);
+    }
+  }
+  return artwork;
 }
 
 std::optional<std::string> dataBytes(const QString& text) {
@@ -58,23 +50,34 @@ std::optional<std::string> dataBytes(const QString& text) {
   } else {
     bytes = QByteArray::fromPercentEncoding(payload);
   }
-  if (std::size_t(bytes.size()) > kMaxArtworkFileLength) return std::nullopt;
+  if (std::size_t(bytes.size()) > protocol::kMaxArtworkFileLength) return std::nullopt;
   return bytes.toStdString();
 }
 
 }  // namespace
 
-std::optional<std::string> artworkBytes(const QString& artUrl) {
-  if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return std::nullopt;
-  std::optional<std::string> bytes;
+Artwork fetchArtwork(const QString& artUrl, const std::optional<ArtFileIdentity>& unchangedIf,
+                     int stopFd) {
+  if (artUrl.isEmpty() || artUrl.size() > kMaxArtUrlLength) return {};
   if (artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
-    bytes = dataBytes(artUrl);
-  } else {
-    const QUrl url(artUrl, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
-      bytes = fileBytes(url);
+    Artwork artwork;
+    if (auto bytes = dataBytes(artUrl)) {
+      if (auto shown = artworkForWidget(std::move(*bytes))) {
+        artwork.outcome = Artwork::Outcome::Bytes;
+        artwork.bytes = std::move(*shown);
+      }
     }
+    return artwork;
   }
-  if (!bytes || !looksLikeArtwork(*bytes)) return std::nullopt;
-  return bytes;
+  const QUrl url(artUrl, QUrl::StrictMode);
+  if (url.isValid() && url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
+    return fileArtwork(url, unchangedIf, stopFd);
+  }
+  return {};
+}
+
+std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd) {
+  Artwork artwork = fetchArtwork(artUrl, std::nullopt, stopFd);
+  if (artwork.outcome != Artwork::Outcome::Bytes) return std::nullopt;
+  return std::move(artwork.bytes);
 }

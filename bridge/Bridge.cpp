@@ -3,6 +3,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
+#include <utility>
 
 #include "bridge/ArtworkSource.h"
 #include "bridge/CommandMapping.h"
@@ -19,6 +20,9 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// What libdbus says, as a signal of the connection itself, when the bus goes.
+const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
+const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
 
 bool isPlayerName(const QString& name) {
   return name.startsWith(QLatin1String(kMprisNamePrefix)) &&
@@ -42,7 +46,13 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
     : bus_(std::move(bus)),
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
-      reporter_(std::move(reporter)) {
+      reporter_(std::move(reporter)),
+      artwork_(
+          fetchArtwork,
+          [this](const QString& artUrl, Artwork artwork) {
+            artworkFetched(artUrl, std::move(artwork));
+          },
+          kArtworkSpacing) {
   publishSoon_.setSingleShot(true);
   publishSoon_.setInterval(0);
   connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
@@ -61,6 +71,8 @@ bool Bridge::start() {
   // Signals first, then the list: a player that comes in between is seen twice,
   // never missed.
   const bool subscribed =
+      bus_.connect(QString(), kLocalPath, kLocalInterface, QStringLiteral("Disconnected"), this,
+                   SLOT(onBusDisconnected())) &&
       bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
                    SLOT(onNameOwnerChanged(QString, QString, QString))) &&
       bus_.connect(QString(), kPlayerPath, kPropertiesInterface,
@@ -82,6 +94,17 @@ void Bridge::stop() {
   tick_.stop();
   publishSoon_.stop();
   writer_.removeAll();
+}
+
+void Bridge::onBusDisconnected() {
+  if (busLost_) return;
+  busLost_ = true;
+  // Every player was reached through the bus: none is followed any more.
+  players_.clear();
+  followed_.reset();
+  publish();
+  tick_.stop();
+  emit busLost();
 }
 
 void Bridge::listPlayers() {
@@ -129,14 +152,27 @@ void Bridge::addPlayer(const QString& name, const QString& owner) {
 void Bridge::load(const QString& name) {
   const auto found = players_.find(name);
   if (found == players_.end()) return;
-  const QString owner = found->second.owner;
+  Player& player = found->second;
+  // A flood of "changed, ask for it" signals costs one call on its way and
+  // one after it, not one each: the answer to a later call holds every
+  // change made before it.
+  if (player.loadPending) {
+    player.loadAgain = true;
+    return;
+  }
+  player.loadPending = true;
+  const QString owner = player.owner;
   callAsync(propertiesCall(owner, QStringLiteral("GetAll")),
             [this, name, owner](const QDBusMessage& reply) {
-              const auto properties = variantMap(reply.arguments().value(0));
               const auto player = players_.find(name);
               // The reply of a player that has gone, or been replaced, is stale.
-              if (!properties || player == players_.end() || player->second.owner != owner) return;
-              applyProperties(name, *properties);
+              if (player == players_.end() || player->second.owner != owner) return;
+              player->second.loadPending = false;
+              const bool again = std::exchange(player->second.loadAgain, false);
+              if (const auto properties = variantMap(reply.arguments().value(0))) {
+                applyProperties(name, *properties);
+              }
+              if (again) load(name);
             });
 }
 
@@ -274,20 +310,57 @@ void Bridge::publish() {
 
 void Bridge::publishArtwork() {
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
-  std::optional<QString> source;
+  ArtworkSource source;  // all empty: no track
   if (found != players_.end() && found->second.track.hasTrack()) {
     const TrackMetadata& track = found->second.track;
-    source = found->second.owner + '\n' + track.trackId.value_or(QString()) + '\n' + track.title +
-             '\n' + track.artUrl;
+    // Copies of shared strings: a data: URL of megabytes is compared, and
+    // kept, at no cost.
+    source = {found->second.owner, track.trackId.value_or(QString()), track.title, track.artUrl};
   }
   if (source == artworkSource_) return;
-  const auto bytes = source ? artworkBytes(found->second.track.artUrl) : std::nullopt;
-  const auto written = bytes ? writer_.writeArtwork(*bytes) : writer_.removeArtwork();
-  if (written) {
-    artworkSource_ = source;
-  } else {
-    report(written.error());
+  artworkSource_ = source;
+  const QString artUrl = source.artUrl;
+  wantedArtUrl_ = artUrl;
+  if (artUrl.isEmpty()) {
+    artworkFetched(artUrl, Artwork());
+    return;
   }
+  // A new track with the same picture: the same data: URL gives the same
+  // artwork (or none again); the same file is only looked at, on the
+  // fetcher's thread, to see that it is unchanged.
+  if (decidedArtwork_ && decidedArtwork_->artUrl == artUrl && !decidedArtwork_->identity &&
+      artUrl.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) {
+    return;
+  }
+  // The artwork shown stays until the new one is ready.
+  artwork_.fetch(artUrl);
+}
+
+void Bridge::artworkFetched(const QString& artUrl, Artwork artwork) {
+  // The artwork of a URL that a newer track has left behind is dropped.
+  if (artUrl != wantedArtUrl_) return;
+  if (artwork.outcome == Artwork::Outcome::Unchanged) {
+    // The file the artwork was decided from, as it was: the same decision.
+    // Decided from another since the fetch began, it is looked at again.
+    if (!decidedArtwork_ || decidedArtwork_->identity != artwork.identity) artwork_.fetch(artUrl);
+    return;
+  }
+  const bool shows = artwork.outcome == Artwork::Outcome::Bytes;
+  // Unknown (at the start, or after a failure): a file may be there.
+  const bool showing = !decidedArtwork_ || decidedArtwork_->shows;
+  if (shows || showing) {
+    const auto written = shows ? writer_.writeArtwork(artwork.bytes) : writer_.removeArtwork();
+    if (!written) {
+      report(written.error());
+      decidedArtwork_.reset();
+      artwork_.setDecided(std::nullopt);
+      artworkSource_.reset();  // tried again at the next publication
+      return;
+    }
+  }
+  decidedArtwork_ = DecidedArtwork{artUrl, artwork.identity, shows};
+  // A file that gave no picture is not read again either while it stays.
+  artwork_.setDecided(artwork.identity);
 }
 
 std::string Bridge::handleCommandURL(std::string_view url) {
@@ -296,6 +369,7 @@ std::string Bridge::handleCommandURL(std::string_view url) {
     report(parsed.error);
     return parsed.error;
   }
+  if (busLost_) return "the session bus has gone";
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
   if (found == players_.end()) return "no MPRIS player to control";
   const auto call = mprisCallFor(*parsed.command, found->second.track);

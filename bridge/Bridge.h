@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/ArtworkFetcher.h"
 #include "bridge/TrackMetadata.h"
 #include "protocol/ContainerWriter.h"
 
@@ -31,6 +32,9 @@ class Bridge : public QObject {
   static constexpr auto kPositionInterval = std::chrono::milliseconds(500);
   // How long a player may take to answer any call.
   static constexpr int kCallTimeoutMilliseconds = 2000;
+  // At most this many artworks a second are read and written, the newest
+  // first: a player that skips through tracks costs a few.
+  static constexpr auto kArtworkSpacing = std::chrono::milliseconds(250);
 
   // `pinned`, when not empty, is the only player followed (`--player NAME`).
   Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pinned, Reporter reporter);
@@ -43,10 +47,16 @@ class Bridge : public QObject {
   // Carries out a command URL; empty when it went to the player, else why not.
   std::string handleCommandURL(std::string_view url);
 
+ signals:
+  // The session bus has gone: the idle state is written, and no player can
+  // be reached any more.
+  void busLost();
+
  private slots:
   void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
   void onPropertiesChanged(const QDBusMessage& message);
   void onSeeked(const QDBusMessage& message);
+  void onBusDisconnected();
 
  private:
   struct Player {
@@ -57,6 +67,9 @@ class Bridge : public QObject {
     std::uint64_t playChange = 0;
     std::uint64_t appeared = 0;
     bool positionPending = false;
+    // One GetAll at a time: what changes meanwhile is fetched once after it.
+    bool loadPending = false;
+    bool loadAgain = false;
   };
 
   void listPlayers();
@@ -75,6 +88,7 @@ class Bridge : public QObject {
   void publishSoon();
   void publish();
   void publishArtwork();
+  void artworkFetched(const QString& artUrl, Artwork artwork);
   void report(const std::string& message);
 
   QDBusConnection bus_;
@@ -84,9 +98,31 @@ class Bridge : public QObject {
   std::map<QString, Player> players_;  // by well-known name
   std::optional<QString> followed_;
   std::uint64_t counter_ = 0;
-  // What the artwork file was last made from: the player, its track and URL.
-  std::optional<QString> artworkSource_;
+  bool busLost_ = false;
+  // What the artwork file was last made from: the player, its track and URL;
+  // all empty for no track, none when it is to be made again.
+  struct ArtworkSource {
+    QString owner;
+    QString trackId;
+    QString title;
+    QString artUrl;
+    friend bool operator==(const ArtworkSource&, const ArtworkSource&) = default;
+  };
+  std::optional<ArtworkSource> artworkSource_;
+  // The URL whose artwork is to be shown; empty for none.
+  QString wantedArtUrl_;
+  // What the artwork file was last decided from: the URL, the version of the
+  // file read for it (none for a data: URL), and whether it gave a picture.
+  // None before the first decision, and after a write that failed.
+  struct DecidedArtwork {
+    QString artUrl;
+    std::optional<ArtFileIdentity> identity;
+    bool shows = false;
+  };
+  std::optional<DecidedArtwork> decidedArtwork_;
   QTimer tick_;
   QTimer publishSoon_;
   std::string lastProblem_;
+  // Last, so that it stops before anything its results reach goes.
+  ArtworkFetcher artwork_;
 };

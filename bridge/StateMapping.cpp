@@ -25,12 +25,18 @@ protocol::PlaybackState playbackStateFor(const TrackMetadata& track, bool playin
   state.playing = playing;
   std::int64_t position = std::max<std::int64_t>(positionMicroseconds, 0);
   if (track.lengthMicroseconds) position = std::min(position, *track.lengthMicroseconds);
+  // Without a length (a stream) there is no time to tell and no place on the
+  // slider: empty times and the start, written out, since the widget keeps
+  // what it showed for a key that is absent.
+  if (!track.lengthMicroseconds) {
+    state.elapsed = "";
+    state.remaining = "";
+    state.ratio = 0.0;
+    return state;
+  }
   const long long elapsed = position / 1000000;
   state.elapsed = protocol::elapsedText(elapsed);
-  // Without a length there is no time left to tell and no place on the slider.
-  if (track.lengthMicroseconds) {
-    state.remaining = protocol::remainingText(*track.lengthMicroseconds / 1000000 - elapsed);
-    state.ratio = double(position) / double(*track.lengthMicroseconds);
-  }
+  state.remaining = protocol::remainingText(*track.lengthMicroseconds / 1000000 - elapsed);
+  state.ratio = double(position) / double(*track.lengthMicroseconds);
   return state;
 }

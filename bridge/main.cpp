@@ -1,6 +1,7 @@
 // vesk-mpris: shows the MPRIS player of the session bus to vesk-today, and is
 // the desktop's handler of the widget's vesk:// URLs for it.
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ int deliver(const std::string& socketPath, const std::string& url) {
 }
 
 int follow(int argc, char** argv, const BridgeOptions& options, const std::string& socketPath) {
+  // Large buffers (artwork, a burst of bus messages) go back to the system
+  // when freed, rather than staying in the heap once glibc's threshold has
+  // risen, as the widget does.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Blocked before Qt starts its D-Bus thread; see QuitSignal.
   QuitSignal quitSignal;
   // Started from a desktop session, standard error may be gone: a report must
@@ -75,6 +80,12 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
       socketPath, [&bridge](std::string_view url) { return bridge.handleCommandURL(url); }, report);
   if (!server) return fail(server.error());
   quitSignal.onQuit([] { QCoreApplication::quit(); });
+  // Nothing to follow without the bus: stop with a status that tells a
+  // session manager to start the bridge again with the next bus.
+  QObject::connect(&bridge, &Bridge::busLost, [] {
+    report("the session bus has gone; stopping");
+    QCoreApplication::exit(1);
+  });
   if (!bridge.start()) return 1;
   const int status = QCoreApplication::exec();
   bridge.stop();

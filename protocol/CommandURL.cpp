@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "protocol/Contract.h"
 #include "protocol/PrintableText.h"
 
 namespace protocol {
 
 namespace {
 
-constexpr std::string_view kScheme = "vesk";
+constexpr std::string_view kScheme = kCommandScheme;
 constexpr std::string_view kSeparator = "://";
 
 bool isDigit(char c) {
@@ -70,19 +71,19 @@ ParsedCommand parseCommandURL(std::string_view url) {
     return failure(printableText(url) + " is no vesk:// URL");
   }
   const std::string_view rest = url.substr(separator + kSeparator.size());
-  const std::size_t question = rest.find('?');
+  const std::size_t question = rest.find(kSeekSeparator);
   const std::string_view word = rest.substr(0, question);
   const bool hasQuery = question != std::string_view::npos;
   const std::string_view query = hasQuery ? rest.substr(question + 1) : std::string_view();
 
-  if (word == "seek") {
+  if (word == kSeekCommand) {
     if (!hasQuery) return failure("seek needs a position, as in seek?0.500000");
     return seek(query);
   }
   std::optional<CommandKind> kind;
-  if (word == "previous") kind = CommandKind::Previous;
-  if (word == "togglePlay") kind = CommandKind::TogglePlay;
-  if (word == "next") kind = CommandKind::Next;
+  if (word == kPreviousCommand) kind = CommandKind::Previous;
+  if (word == kTogglePlayCommand) kind = CommandKind::TogglePlay;
+  if (word == kNextCommand) kind = CommandKind::Next;
   if (!kind) return failure("unknown command " + printableText(word) + " in " + printableText(url));
   if (hasQuery) return failure(std::string(word) + " takes no argument: " + printableText(url));
   return {Command{*kind}, {}};

@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/Contract.h"
 #include "protocol/FileDescriptor.h"
 #include "protocol/Result.h"
 
 namespace protocol {
-
-inline constexpr char kCurrentStateFileName[] = "playbackstate.dat";
-inline constexpr char kLastStateFileName[] = "playbackstate-last.dat";
-inline constexpr char kArtworkFileName[] = "playbackimage.dat";
 
 // The only writer of an application-group container: the directory
 // `$XDG_RUNTIME_DIR/group-containers/<group>`, made (0700) when missing and

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/Contract.h"
+
 namespace protocol {
 
 std::string encodeStateRecord(const PlaybackState& state) {
@@ -13,13 +15,13 @@ std::string encodeStateRecord(const PlaybackState& state) {
   const auto text = [&](const char* key, const std::optional<std::string>& value) {
     if (value) object.insert(key, QString::fromStdString(*value));
   };
-  text("title", state.title);
-  text("artist", state.artist);
-  text("album", state.album);
-  text("elapsed", state.elapsed);
-  text("remaining", state.remaining);
-  if (state.ratio) object.insert("ratio", std::round(*state.ratio * 1e6) / 1e6);
-  object.insert("playing", state.playing);
+  text(kTitleKey, state.title);
+  text(kArtistKey, state.artist);
+  text(kAlbumKey, state.album);
+  text(kElapsedKey, state.elapsed);
+  text(kRemainingKey, state.remaining);
+  if (state.ratio) object.insert(kRatioKey, std::round(*state.ratio * 1e6) / 1e6);
+  object.insert(kPlayingKey, state.playing);
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -1,7 +1,14 @@
 // Turning one set of playback values into what the widget shows.
 #include "platform/appkit/AnimationContext.h"
 #include "platform/appkit/images/Image.h"
+#include "platform/appkit/images/ImageDecoder.h"
+#include "protocol/Contract.h"
 #include "widget/TodayViewController.h"
+
+// The image layer refuses, and scales to, exactly what the contract says.
+static_assert(appkit::kMaxDecodedImagePixels == protocol::kMaxArtworkPixels);
+static_assert(appkit::kMaxJPEGScans == protocol::kMaxArtworkJPEGScans);
+static_assert(appkit::kMaxArtworkPixelSide == protocol::kArtworkLongestSide);
 
 namespace {
 
@@ -40,9 +47,9 @@ void TodayViewController::setPlaying(bool playing) {
 void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& values,
                                            bool animateIfNeeded,
                                            CompletionHandler completionHandler) {
-  const auto artist = stringMember(values, "artist");
-  const auto album = stringMember(values, "album");
-  const auto title = stringMember(values, "title");
+  const auto artist = stringMember(values, protocol::kArtistKey);
+  const auto album = stringMember(values, protocol::kAlbumKey);
+  const auto title = stringMember(values, protocol::kTitleKey);
 
   // The layout is set on every call, whether or not the choice changed.
   const bool trackLayout = values && (isNonEmpty(artist) || isNonEmpty(album) || isNonEmpty(title));
@@ -63,12 +70,12 @@ void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& 
     });
   }
 
-  const auto elapsed = stringMember(values, "elapsed");
-  const auto remaining = stringMember(values, "remaining");
-  const auto ratio = numberMember(values, "ratio");
+  const auto elapsed = stringMember(values, protocol::kElapsedKey);
+  const auto remaining = stringMember(values, protocol::kRemainingKey);
+  const auto ratio = numberMember(values, protocol::kRatioKey);
   if (!values) {
     setPlaying(false);
-  } else if (const auto playing = truthMember(values, "playing")) {
+  } else if (const auto playing = truthMember(values, protocol::kPlayingKey)) {
     setPlaying(*playing);
   }
 

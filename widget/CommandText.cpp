@@ -3,9 +3,10 @@
 #include "platform/foundation/NumberText.h"
 
 std::string commandURLText(std::string_view command) {
-  return std::string("vesk://") + std::string(command);
+  return std::string(protocol::kCommandURLPrefix) + std::string(command);
 }
 
 std::string seekCommandText(float value) {
-  return "seek?" + foundation::fixedNotation(static_cast<double>(value));
+  return std::string(protocol::kSeekCommand) + protocol::kSeekSeparator +
+         foundation::fixedNotation(static_cast<double>(value));
 }

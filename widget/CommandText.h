@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/Contract.h"
+
 // The texts of the commands the widget sends the player, and of their URLs.
 // Forming them needs nothing of the platform.
 
-inline constexpr std::string_view kCommandPrevious = "previous";
-inline constexpr std::string_view kCommandTogglePlay = "togglePlay";
-inline constexpr std::string_view kCommandNext = "next";
+inline constexpr std::string_view kCommandPrevious = protocol::kPreviousCommand;
+inline constexpr std::string_view kCommandTogglePlay = protocol::kTogglePlayCommand;
+inline constexpr std::string_view kCommandNext = protocol::kNextCommand;
 
 // "vesk://" followed by the command text, unchanged: no escaping, case kept.
 std::string commandURLText(std::string_view command);

@@ -20,7 +20,7 @@ std::optional<URL> sharedContainerURL() {
 }
 
 std::optional<Data> playbackStateData(bool last) {
-  const std::string name = std::string("playbackstate") + (last ? "-last" : "") + ".dat";
+  const std::string name = last ? protocol::kLastStateFileName : protocol::kCurrentStateFileName;
   const auto container = sharedContainerURL();
   if (!container) return std::nullopt;
   return FileManager::defaultManager().contentsOfURL(container->URLByAppendingPathComponent(name),
@@ -38,7 +38,7 @@ std::optional<PlaybackValues> decodePlaybackState(const std::optional<Data>& dat
 std::optional<URL> playbackImageURL() {
   const auto container = sharedContainerURL();
   if (!container) return std::nullopt;
-  return container->URLByAppendingPathComponent("playbackimage.dat");
+  return container->URLByAppendingPathComponent(protocol::kArtworkFileName);
 }
 
 std::optional<Data> playbackImageData() {

@@ -5,15 +5,16 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
+#include "protocol/Contract.h"
 #include "widget/PlaybackValues.h"
 
 // Reading what the player writes into the shared container. Every call asks
 // the platform afresh; nothing is cached.
 
 // A state record is a few hundred bytes; anything past this is no state file.
-inline constexpr std::size_t kMaxStateFileLength = 1 << 20;
+using protocol::kMaxStateFileLength;
 // Artwork is read whole into memory; a larger file is not artwork we show.
-inline constexpr std::size_t kMaxArtworkFileLength = 64 << 20;
+using protocol::kMaxArtworkFileLength;
 
 // The application group shared with the player (the build setting).
 const char* appGroupIdentifier();

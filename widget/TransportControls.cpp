@@ -16,7 +16,7 @@ void TodayViewController::sliderSeek(const Sender& sender) {
   // The sender's value, not seekSlider's; none reads as zero.
   const float value = sender ? sender->floatValue() : 0.0f;
   commandApp(seekCommandText(value));
-  ignoredFields = {"ratio", "elapsed", "remaining"};
+  ignoredFields = {protocol::kRatioKey, protocol::kElapsedKey, protocol::kRemainingKey};
   ignoreUpdatesUntil = holdBackEnd();
 }
 
@@ -28,7 +28,7 @@ void TodayViewController::togglePlay(const Sender&) {
   // With no track shown there is nothing to swap and nothing to hold back.
   if (titleLabel->attributedStringValue()->length() != 0) {
     ignoreUpdatesUntil = holdBackEnd();
-    ignoredFields = {"playing"};
+    ignoredFields = {protocol::kPlayingKey};
     setPlaying(!_playing);
   }
   commandApp(std::string(kCommandTogglePlay));

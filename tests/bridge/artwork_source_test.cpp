@@ -6,15 +6,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "bridge/ArtFile.h"
 #include "bridge/ArtworkSource.h"
+#include "platform/appkit/images/ImageDecoder.h"
+#include "platform/foundation/ImageHeader.h"
 
 namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
+  return bytes;
+}
 
 QByteArray png(int side) {
   QImage image(side, side, QImage::Format_RGB32);
@@ -91,7 +107,8 @@ TEST_F(ArtworkSourceTest, RefusesWhatIsNoArtworkFileOfTheURLsOwnPath) {
   ASSERT_EQ(::mkdir(sub.toLocal8Bit().constData(), 0700), 0);
   // Larger than the widget reads; sparse, so it costs nothing to make.
   const QString large = write("large.png", png(8));
-  ASSERT_EQ(::truncate(large.toLocal8Bit().constData(), off_t(kMaxArtworkFileLength) + 1), 0);
+  ASSERT_EQ(::truncate(large.toLocal8Bit().constData(), off_t(protocol::kMaxArtworkFileLength) + 1),
+            0);
   write("huge.png", pngHeader(8000, 8000));
 
   const QString refused[] = {
@@ -120,6 +137,94 @@ TEST_F(ArtworkSourceTest, RefusesWhatIsNoArtworkFileOfTheURLsOwnPath) {
   EXPECT_TRUE(artworkBytes(fileURL(cover)));
   // The same header, of a size the widget shows.
   EXPECT_TRUE(artworkBytes(fileURL(write("fine.png", pngHeader(100, 100)))));
+}
+
+// ICO and TIFF are no format of the widget's: Qt decodes them here, and the
+// widget gets a PNG it reads, at most its longest side large.
+TEST_F(ArtworkSourceTest, ConvertsOtherFormatsQtReadsToAPNGTheWidgetShows) {
+  QImage small(16, 16, QImage::Format_ARGB32);
+  small.fill(QColor(10, 200, 90));
+  QImage wide(1024, 600, QImage::Format_RGB32);
+  wide.fill(QColor(200, 10, 90));
+  struct Case {
+    const char* format;
+    QImage image;
+    QSize shown;
+  };
+  const Case cases[] = {
+      {"ICO", small, {16, 16}},
+      {"TIFF", small, {16, 16}},
+      {"TIFF", wide, {512, 300}},
+  };
+  for (const Case& c : cases) {
+    const QByteArray bytes = encoded(c.image, c.format);
+    ASSERT_FALSE(foundation::readImageHeader(bytes.toStdString())) << c.format;
+    const QString file = write(QString("cover.") + c.format, bytes);
+    for (const QString& url :
+         {fileURL(file), "data:image/x;base64," + QString::fromLatin1(bytes.toBase64())}) {
+      const auto artwork = artworkBytes(url);
+      ASSERT_TRUE(artwork) << c.format << ' ' << url.left(60).toStdString();
+      const auto header = foundation::readImageHeader(*artwork);
+      ASSERT_TRUE(header) << c.format;
+      EXPECT_EQ(header->format, foundation::ImageFormat::PNG);
+      const auto decoded = appkit::decodeImage(*artwork, 512);
+      ASSERT_EQ(decoded.status, appkit::ImageDecodeStatus::Decoded) << c.format;
+      EXPECT_EQ(decoded.image.size(), c.shown) << c.format;
+      EXPECT_EQ(decoded.image.pixelColor(0, 0).rgb(), c.image.pixelColor(0, 0).rgb()) << c.format;
+    }
+  }
+}
+
+// The URL's own path is read, or nothing: a link anywhere along it, in a
+// folder's place as much as in the file's, is not followed.
+TEST_F(ArtworkSourceTest, FollowsNoLinkAlongThePath) {
+  const QByteArray image = png(8);
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("real/deeper"));
+  const QString cover = write("real/deeper/cover.png", image);
+  ASSERT_TRUE(QFile::link(path("real"), path("via")));
+  ASSERT_TRUE(QFile::link(path("real/deeper"), path("real/shortcut")));
+  ASSERT_TRUE(QFile::link(cover, path("real/deeper/link.png")));
+
+  EXPECT_EQ(artworkBytes(fileURL(cover)), image.toStdString());
+  for (const QString& linked : {path("via/deeper/cover.png"), path("real/shortcut/cover.png"),
+                                path("real/deeper/link.png")}) {
+    ASSERT_TRUE(QFile::exists(linked));  // the links lead to the image
+    EXPECT_FALSE(artworkBytes(fileURL(linked))) << linked.toStdString();
+  }
+
+  // Both ways of opening the folders: openat2, and one folder at a time.
+  for (const auto open : {openFolderWithoutLinks, openFolderStepByStep}) {
+    const int real = open(path("real/deeper").toLocal8Bit().constData());
+    EXPECT_GE(real, 0);
+    if (real >= 0) ::close(real);
+    for (const char* linked : {"via/deeper", "real/shortcut", "via"}) {
+      errno = 0;
+      EXPECT_EQ(open(path(linked).toLocal8Bit().constData()), -1) << linked;
+      EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << linked << ": " << std::strerror(errno);
+    }
+  }
+}
+
+// Read once: a file still the one last read is not read again, and a file
+// replaced under the same name is.
+TEST_F(ArtworkSourceTest, AnUnchangedFileIsNotReadAgain) {
+  const QString url = fileURL(write("cover.png", png(12)));
+  const Artwork first = fetchArtwork(url, std::nullopt, -1);
+  ASSERT_EQ(first.outcome, Artwork::Outcome::Bytes);
+  ASSERT_TRUE(first.identity);
+  const Artwork again = fetchArtwork(url, first.identity, -1);
+  EXPECT_EQ(again.outcome, Artwork::Outcome::Unchanged);
+  EXPECT_TRUE(again.bytes.empty());
+
+  const QByteArray other = png(14);
+  write("cover.new", other);
+  ASSERT_EQ(::rename(path("cover.new").toLocal8Bit().constData(),
+                     path("cover.png").toLocal8Bit().constData()),
+            0);
+  const Artwork replaced = fetchArtwork(url, first.identity, -1);
+  ASSERT_EQ(replaced.outcome, Artwork::Outcome::Bytes);
+  EXPECT_EQ(replaced.bytes, other.toStdString());
+  EXPECT_NE(replaced.identity, first.identity);
 }
 
 }  // namespace

@@ -132,13 +132,16 @@ TEST(StateMapping, ShowsTheTrackWithItsTimes) {
   EXPECT_EQ(before.elapsed, "0:00");
 }
 
-TEST(StateMapping, WithoutALengthOnlyTheElapsedTimeAndWithoutATrackIdle) {
+// A stream has no length: its record says so with empty times and the slider
+// at the start, so the times and place of the track before it do not stay
+// on screen (the widget leaves a line whose key is absent as it was).
+TEST(StateMapping, WithoutALengthEmptyTimesAndWithoutATrackIdle) {
   QVariantMap metadata = mpvMetadata();
   metadata.remove("mpris:length");
-  const auto state = playbackStateFor(trackFromMetadata(metadata), true, 61'000'000);
-  EXPECT_EQ(state.elapsed, "1:01");
-  EXPECT_FALSE(state.remaining);
-  EXPECT_FALSE(state.ratio);
+  EXPECT_EQ(
+      protocol::encodeStateRecord(playbackStateFor(trackFromMetadata(metadata), true, 61'000'000)),
+      R"({"album":"City Lights","artist":"The Lantern Choir, Ann Other","elapsed":"",)"
+      R"("playing":true,"ratio":0,"remaining":"","title":"Morning Tram"})");
   EXPECT_EQ(protocol::encodeStateRecord(playbackStateFor(TrackMetadata{}, true, 5'000'000)),
             R"({"playing":false})");
 }

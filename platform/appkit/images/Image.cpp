@@ -8,11 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/appkit/ImageHeader.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
 #include "platform/appkit/images/ResourceDirectory.h"
+#include "platform/foundation/ImageHeader.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
@@ -82,7 +82,7 @@ std::shared_ptr<Image> Image::initWithData(const foundation::Data& data) {
 std::shared_ptr<Image> Image::initWithData(const foundation::Data& data, Decode decode) {
   // Only the header is read here: the main thread's share stays the same,
   // whatever the bytes hold.
-  const auto header = readImageHeader(data.view());
+  const auto header = foundation::readImageHeader(data.view());
   if (!header || header->width * header->height > kMaxDecodedImagePixels) return nullptr;
   std::shared_ptr<Image> image(new Image(
       foundation::Size{static_cast<double>(header->width), static_cast<double>(header->height)}));

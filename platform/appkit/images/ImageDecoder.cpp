@@ -7,9 +7,15 @@
 #include <QByteArray>
 #include <QImageReader>
 
-#include "platform/appkit/ImageHeader.h"
+#include "platform/foundation/ImageHeader.h"
 
 namespace appkit {
+
+using foundation::countJPEGScans;
+using foundation::ImageFormat;
+using foundation::ImageHeader;
+using foundation::readerFormatName;
+using foundation::readImageHeader;
 
 namespace {
 void setAllocationLimitOnce() {

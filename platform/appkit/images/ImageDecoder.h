@@ -9,7 +9,7 @@
 namespace appkit {
 
 // Artwork comes from another process and may be broken or hostile. Only the
-// formats of ImageHeader.h are read, each by its own reader named from the
+// formats of foundation/ImageHeader.h are read, each by its own reader named from the
 // header: the reader is never left to choose a format from the content.
 // Anything whose header claims more pixels than this is refused before
 // decoding; Qt's own allocation limit is set explicitly, as its default

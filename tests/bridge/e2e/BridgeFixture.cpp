@@ -1,6 +1,9 @@
 #include "BridgeFixture.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
+
+#include "ScriptedPlayer.h"
 
 namespace {
 
@@ -118,6 +121,32 @@ QProcess& BridgeFixture::startMpv(const std::vector<Track>& tracks, const QByteA
     arguments << file;
   }
   return startProcess("mpv", arguments);
+}
+
+QProcess& BridgeFixture::startScriptedPlayer() {
+  QProcessEnvironment extra;
+  extra.insert(ScriptedPlayer::kVariable, "1");
+  QProcess& player = startProcess(QCoreApplication::applicationFilePath(),
+                                  {"--gtest_filter=ScriptedPlayer.Serve"}, extra);
+  EXPECT_TRUE(waitFor([&] {
+    player.waitForReadyRead(50);
+    return player.readAllStandardOutput().contains("ready");
+  })) << player.readAllStandardError().toStdString();
+  return player;
+}
+
+void BridgeFixture::say(QProcess& player, const QString& line) {
+  player.write((line + '\n').toUtf8());
+  EXPECT_TRUE(player.waitForBytesWritten(5000));
+  QByteArray heard;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        player.waitForReadyRead(50);
+        heard += player.readAllStandardOutput();
+        return heard.contains("done");
+      },
+      std::chrono::seconds(30)))
+      << line.left(80).toStdString();
 }
 
 BridgeFixture::Run BridgeFixture::run(const QString& program, const QStringList& arguments,

@@ -45,6 +45,10 @@ class BridgeFixture : public testing::Test {
   // Starts mpv, silent and with no window, on the tracks as a playlist, in a
   // folder of their own with `cover`, if given, as the folder's cover.jpg.
   QProcess& startMpv(const std::vector<Track>& tracks, const QByteArray& cover = {});
+  // Starts the scripted player (ScriptedPlayer.h) and waits until it is on the bus.
+  QProcess& startScriptedPlayer();
+  // Hands the scripted player one line and waits until it has acted on it.
+  static void say(QProcess& player, const QString& line);
   QProcess& startProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& extra = {});
 
@@ -65,6 +69,8 @@ class BridgeFixture : public testing::Test {
   // The current state record; an empty object when there is none.
   QJsonObject state() const;
 
+  // Ends the private session bus, as a session that ends does.
+  void stopBus() { stop(*bus_); }
   static void stop(QProcess& process);
   static bool waitFor(const std::function<bool()>& done,
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));

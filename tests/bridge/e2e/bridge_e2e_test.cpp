@@ -48,7 +48,8 @@ TEST_F(BridgeE2E, ShowsMpvsTrackAndKeepsItsPositionCurrent) {
   EXPECT_EQ(first.value("artist").toString(), "The Lantern Choir");
   EXPECT_EQ(first.value("album").toString(), "City Lights");
   EXPECT_EQ(first.value("remaining").toString().left(3), "-0:");
-  EXPECT_EQ(bytes("playbackimage.dat"), cover);
+  // The artwork is fetched off the bridge's main thread: it follows a moment later.
+  EXPECT_TRUE(waitFor([&] { return bytes("playbackimage.dat") == cover; }));
   // Players do not signal their position: the bridge asks twice a second.
   ASSERT_TRUE(waitFor([&] { return state().value("ratio").toDouble() > 0.05; }));
   const double ratio = state().value("ratio").toDouble();
@@ -93,7 +94,7 @@ TEST_F(BridgeE2E, MpvQuittingGivesTheIdleState) {
   startBridge();
   QProcess& mpv = startMpv(kAlbum, jpeg());
   ASSERT_TRUE(shows("Morning Tram", true));
-  ASSERT_FALSE(bytes("playbackimage.dat").isEmpty());
+  ASSERT_TRUE(waitFor([&] { return !bytes("playbackimage.dat").isEmpty(); }));
   stop(mpv);
   EXPECT_TRUE(waitFor([&] {
     return state() == QJsonObject({{"playing", false}});

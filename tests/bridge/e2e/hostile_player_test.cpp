@@ -81,9 +81,11 @@ TEST_F(HostilePlayerTest, NeitherStallsNorCrashesTheBridge) {
   const QJsonObject shown = state();
   EXPECT_EQ(shown.value("title").toString().size(), 1000);
   EXPECT_TRUE(shown.value("playing").toBool());
-  for (const char* absent : {"artist", "album", "ratio", "remaining"}) {
-    EXPECT_FALSE(shown.contains(absent)) << absent;
-  }
+  for (const char* absent : {"artist", "album"}) EXPECT_FALSE(shown.contains(absent)) << absent;
+  // Its length is no number: no times, the slider at the start.
+  EXPECT_EQ(shown.value("elapsed"), QJsonValue(""));
+  EXPECT_EQ(shown.value("remaining"), QJsonValue(""));
+  EXPECT_EQ(shown.value("ratio"), QJsonValue(0));
   EXPECT_FALSE(QFile::exists(container() + "/playbackimage.dat"));
 
   // Commands are answered at once, though the player never answers the bridge.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QRectF>
 #include <QRegularExpression>
@@ -163,6 +166,42 @@ TEST_F(BridgeWidgetTest, ClicksInTheWindowReachMpv) {
   });
   EXPECT_NEAR(view(seeked, "seekSlider")["value"].toDouble(), ratio, 0.01);
   EXPECT_EQ(today.state(), QProcess::Running);
+}
+
+// ICO and TIFF are no format the widget reads: the bridge converts them, so
+// a player's art in either is shown all the same.
+TEST_F(BridgeWidgetTest, TheWidgetShowsIcoAndTiffArtThatTheBridgeConverts) {
+  startBridge();
+  QProcess& player = startScriptedPlayer();
+  struct Case {
+    const char* format;
+    QColor colour;
+    bool asFile;
+  };
+  QByteArray before;
+  for (const Case& c : {Case{"ICO", Qt::darkRed, false}, Case{"TIFF", Qt::darkBlue, true}}) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(c.colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QImageWriter(&buffer, c.format).write(image)) << c.format;
+    QString url = "data:image/x;base64," + QString::fromLatin1(bytes.toBase64());
+    if (c.asFile) {
+      QFile file(path(QString("cover.") + c.format));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+      url = "file://" + file.fileName();
+    }
+    say(player, QString("track ") + c.format + '\t' + url + "\t60000000");
+    ASSERT_TRUE(waitFor([&] {
+      const QByteArray now = this->bytes("playbackimage.dat");
+      return now.startsWith("\x89PNG") && now != before;
+    })) << c.format;
+    before = this->bytes("playbackimage.dat");
+    const QJsonObject shown = describe();
+    EXPECT_EQ(text(shown, "titleLabel"), c.format);
+    EXPECT_TRUE(view(shown, "albumArt")["image"].toBool()) << c.format << " art is not shown";
+  }
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "platform/appkit/ImageHeader.h"
 #include "platform/appkit/ViewRendering.h"
 #include "platform/appkit/controls/ImageView.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
@@ -21,6 +20,7 @@
 #include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/EventLoopRunLoop.h"
+#include "platform/foundation/ImageHeader.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/draw_test_support.h"
 #include "tests/platform/appkit/hostile_images.h"
@@ -236,9 +236,10 @@ TEST(ImageDecodeTest, HeaderAtTheLimitIsNotRefusedForItsSize) {
 
 TEST(ImageDecodeTest, ScansAreCountedFromTheMarkersUpToTheBound) {
   const std::size_t own =
-      appkit::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(), 1000);
+      foundation::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(), 1000);
   ASSERT_GE(own, 2u) << "the encoder wrote no progressive JPEG";
-  EXPECT_EQ(appkit::countJPEGScans(hostile::jpegWithEmptyScans(7).toStdString(), 1000), own + 7);
+  EXPECT_EQ(foundation::countJPEGScans(hostile::jpegWithEmptyScans(7).toStdString(), 1000),
+            own + 7);
   // At the bound a picture still decodes; one scan more and it is refused.
   const int room = static_cast<int>(appkit::kMaxJPEGScans - own);
   EXPECT_EQ(appkit::decodeImage(hostile::jpegWithEmptyScans(room).toStdString()).status,

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string_view>
 
-namespace appkit {
+namespace foundation {
+
+// Plain C++, below the image layer, so that a program which only passes
+// artwork on (vesk-mpris) decides by the same rule as the widget that shows it.
 
 // The artwork formats we decode. Every other format, however well a reader
 // might handle it, is not an image: each decoder is code run on another
@@ -30,4 +33,4 @@ const char* readerFormatName(ImageFormat format);
 // its markers alone; counting stops once it passes `limit`.
 std::size_t countJPEGScans(std::string_view bytes, std::size_t limit);
 
-}  // namespace appkit
+}  // namespace foundation

@@ -1,8 +1,8 @@
-#include "platform/appkit/ImageHeader.h"
+#include "platform/foundation/ImageHeader.h"
 
 #include <cstring>
 
-namespace appkit {
+namespace foundation {
 
 namespace {
 // A JPEG's frame header normally follows a few tables and metadata segments;
@@ -160,4 +160,4 @@ std::size_t countJPEGScans(std::string_view b, std::size_t limit) {
   return scans;
 }
 
-}  // namespace appkit
+}  // namespace foundation

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""vesk-mpris under load, on a private session bus and runtime directory.
+
+churn: a player names a new track every 100 ms, each with the same 64 MiB
+file that starts with a valid PNG header as its artwork: the bridge's CPU
+(its own and its reader children's) and peak memory over the run.
+
+flood: a player sends about 14,700 property changes a second for 10 s: the
+bridge's CPU in half-second windows after the flood, how long until it is
+idle again, and its resident memory before and after.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+TICK = os.sysconf("SC_CLK_TCK")
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def cpu_seconds(pid):
+    """User and system time of the process and its reaped children."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return sum(int(fields[i]) for i in (11, 12, 13, 14)) / TICK
+
+
+def status_kib(pid, key):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def png_header_file(path, size):
+    """A file of `size` bytes that starts as a 512 x 512 PNG."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    head = (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", 512, 512, 8, 2, 0, 0, 0)))
+    with open(path, "wb") as out:
+        out.write(head)
+        out.truncate(size)
+    # Real bytes, not a sparse hole: what a player's file costs to read.
+    with open(path, "r+b") as out:
+        out.seek(len(head))
+        block = os.urandom(1 << 20)
+        left = size - len(head)
+        while left > 0:
+            out.write(block[:min(left, len(block))])
+            left -= len(block)
+
+
+class Session:
+    def __init__(self, bridge, player):
+        self.root = tempfile.mkdtemp(prefix="vesk-mpris-stress.")
+        self.env = dict(os.environ)
+        runtime = os.path.join(self.root, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.procs = []
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+             "--address=unix:path=" + os.path.join(self.root, "bus")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.bridge_program = bridge
+        self.player_program = player
+
+    def start(self, args, **kwargs):
+        proc = subprocess.Popen(args, env=self.env, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def bridge(self):
+        proc = self.start([self.bridge_program], stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        return proc
+
+    def close(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def churn(args):
+    session = Session(args.bridge, args.player)
+    try:
+        art = os.path.join(session.root, "cover.png")
+        png_header_file(art, 64 << 20)
+        bridge = session.bridge()
+        session.start([args.player, "churn", "file://" + art, "100"],
+                      stdout=subprocess.DEVNULL)
+        time.sleep(2.0)
+        start = cpu_seconds(bridge.pid)
+        time.sleep(args.seconds)
+        cpu = cpu_seconds(bridge.pid) - start
+        peak = status_kib(bridge.pid, "VmHWM")
+        print("churn     cpu %.1f %% of a core over %d s  peak %.1f MiB" %
+              (100 * cpu / args.seconds, args.seconds, peak / 1024), flush=True)
+    finally:
+        session.close()
+
+
+def flood(args):
+    session = Session(args.bridge, args.player)
+    try:
+        bridge = session.bridge()
+        player = session.start([args.player, "flood", "14700", "10"],
+                               stdout=subprocess.PIPE, text=True)
+        player.stdout.readline()  # ready
+        time.sleep(1.0)
+        before = status_kib(bridge.pid, "VmRSS")
+        start = cpu_seconds(bridge.pid)
+        began = time.monotonic()
+        over = player.stdout.readline().strip()
+        during = cpu_seconds(bridge.pid) - start
+        seconds = time.monotonic() - began
+        windows = []
+        idle_after = None
+        for i in range(20):
+            mark = cpu_seconds(bridge.pid)
+            time.sleep(0.5)
+            share = (cpu_seconds(bridge.pid) - mark) / 0.5
+            windows.append(share)
+            if idle_after is None and share < 0.05:
+                idle_after = i * 0.5
+        after = status_kib(bridge.pid, "VmRSS")
+        print("flood     %s; bridge cpu during %.0f %%" % (over, 100 * during / seconds))
+        print("flood     cpu after, per 0.5 s: " +
+              " ".join("%.0f%%" % (100 * w) for w in windows))
+        print("flood     idle (< 5 %%) from %s s after the end; rss before %.1f MiB, "
+              "10 s after %.1f MiB (%+.1f)" %
+              ("never" if idle_after is None else "%.1f" % idle_after, before / 1024,
+               after / 1024, (after - before) / 1024), flush=True)
+    finally:
+        session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--bridge", required=True)
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--seconds", type=int, default=20)
+    parser.add_argument("what", nargs="*", default=["churn", "flood"])
+    args = parser.parse_args()
+    for what in args.what:
+        {"churn": churn, "flood": flood}[what](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
