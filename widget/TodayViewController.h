@@ -97,6 +97,10 @@ class TodayViewController : public notification_center::ViewController,
   void makeTrackLabels();
   void makeContentViews();
   void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
+  // The keyboard's order and keys, and what screen readers and tooltips say.
+  void describeControls();
+  // A track line's value, once, also while its label shows it twice.
+  std::string lineValue(const appkit::TextField& label) const;
 };
 
 // The artwork file's modification time at the poll's last load of the

@@ -124,6 +124,36 @@ class WidgetWindowTest : public TodayFixture {
   }
   void click(const char* view) const { clickAt(frame(tree(), view).center()); }
 
+  // Makes a handler that writes down each URL it is given and hands it on to
+  // the player the desktop's handler of vesk://; returns the record's path.
+  QString installRecordingHandler() {
+    const QString record = scratch.filePath("urls-record");
+    const QString handler = scratch.filePath("url-recording-handler");
+    EXPECT_TRUE(HandlerHome::writeFile(handler,
+                                       QString("#!/bin/sh\necho \"$1\" >> '%1'\nexec '%2' \"$@\"\n")
+                                           .arg(record, VESK_PLAYER_PROGRAM)
+                                           .toUtf8()));
+    EXPECT_TRUE(
+        QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(HandlerHome::writeFile(
+        xdg.path() + "/data/applications/vesk-player.desktop",
+        "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
+            " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));
+    return record;
+  }
+  static QStringList recordedURLs(const QString& record) {
+    QFile in(record);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // With no window manager the keyboard follows the pointer.
+  void pointInto() const {
+    const auto place = windowPlace();
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(place->x() + 6), QString::number(place->y() + 6)}));
+  }
+
   VirtualDisplay display;
   HandlerHome xdg;
   // In device pixels, as windowPlace() last saw them.
@@ -270,6 +300,42 @@ TEST_F(WidgetWindowTest, OnAScale2ScreenTheWindowHasTwiceThePixels) {
   EXPECT_EQ(tree["width"].toDouble(), 320) << "the layout is in points";
   windowPlace();
   EXPECT_EQ(lastWindowWidth, 640);
+}
+
+TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  const QString record = installRecordingHandler();
+  startToday();
+  awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+  pointInto();
+  // Previous, then pause (shown while playing), then next; each press waits
+  // for its URL, so the next Tab meets the buttons as the press left them.
+  const QStringList expected = {"vesk://previous", "vesk://togglePlay", "vesk://next"};
+  for (int i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(xdotool({"key", "Tab", "space"}));
+    ASSERT_TRUE(waitFor([&] { return recordedURLs(record).size() == i + 1; }))
+        << "after " << i + 1 << " presses: " << recordedURLs(record).join(' ').toStdString();
+  }
+  EXPECT_EQ(recordedURLs(record), expected);
+
+  // On to the slider: two steps right send seeks (collapsed or not).
+  const auto landed = [](const QJsonObject& t) {
+    return view(t, "seekSlider")["value"].toDouble();
+  };
+  const double before = landed(tree());
+  ASSERT_TRUE(xdotool({"key", "Tab", "Right", "Right"}));
+  ASSERT_TRUE(waitFor([&] {
+    const QStringList urls = recordedURLs(record);
+    return urls.size() > 3 && std::abs(urls.last().mid(12).toDouble() - landed(tree())) < 1e-6;
+  })) << recordedURLs(record).join(' ').toStdString();
+  const QStringList all = recordedURLs(record);
+  for (int i = 3; i < all.size(); ++i) {
+    EXPECT_TRUE(all[i].startsWith("vesk://seek?")) << all[i].toStdString();
+  }
+  EXPECT_GT(landed(tree()), before) << "Right moved the knob along";
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "platform/appkit/Event.h"
+#include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/desktop/Screen.h"
 #include "platform/appkit/drawing/Appearance.h"
@@ -18,6 +20,7 @@ class Timer;
 
 namespace appkit {
 
+class Control;
 class WindowSurface;
 
 // A window: it owns the content view, lays it out and composites it into
@@ -67,6 +70,22 @@ class Window : public std::enable_shared_from_this<Window> {
   // The location is in content view coordinates (y down).
   void sendEvent(const Event& event);
 
+  // --- the keyboard ---
+  // Tab and Shift+Tab move the focus along the key view loop; any other key
+  // goes to the focused control, and, when that does not act on it, to the
+  // shown controls' key equivalents. False when nothing acted on it.
+  bool sendKeyEvent(const KeyEvent& event);
+  // The control with the keyboard focus; null when none has it.
+  std::shared_ptr<Control> firstResponder() const { return firstResponder_.lock(); }
+  // Null takes the focus away; a control that does not accept it is refused.
+  bool makeFirstResponder(const std::shared_ptr<Control>& control);
+  void selectNextKeyView();
+  void selectPreviousKeyView();
+  // The shown controls that take the focus, in Tab's order: each chain of
+  // nextKeyView links from its first control, in the tree's order, then the
+  // controls no link reaches.
+  std::vector<std::shared_ptr<Control>> keyViewLoop() const;
+
   // --- frames ---
   // Lays out what needs it and, when something changed and the pacing
   // allows, produces a frame. The display cycle calls it.
@@ -101,9 +120,13 @@ class Window : public std::enable_shared_from_this<Window> {
   void surfaceExposed();
   void surfaceResized(int width, int height);
   void surfaceScreenChanged(QScreen* screen);
+  // A focused control that was hidden hands the focus to the control shown
+  // in its place (pause for play), or to none.
+  void keepFocusOnShownControl();
 
   std::shared_ptr<View> contentView_;
   std::weak_ptr<View> mouseTarget_;
+  std::weak_ptr<Control> firstResponder_;
   Rect frame_;
   std::shared_ptr<Screen> screen_;
   std::shared_ptr<Appearance> appearance_;

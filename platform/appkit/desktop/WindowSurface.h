@@ -12,7 +12,8 @@ class Window;
 // The desktop's window that shows a Window's frames: a raster QWindow
 // without widgets. What the desktop does to it (exposing, resizing, moving
 // it to another screen, the mouse) reaches the Window as deliveries of the
-// run loop, so the display cycle follows each.
+// run loop, so the display cycle follows each; so do the keys the window's
+// views act on.
 class WindowSurface : public QWindow {
  public:
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
@@ -26,6 +27,7 @@ class WindowSurface : public QWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Qualified: inside a QWindow, "Window" names a kind of surface.
