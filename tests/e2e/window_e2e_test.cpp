@@ -338,4 +338,55 @@ TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
   EXPECT_GT(landed(tree()), before) << "Right moved the knob along";
 }
 
+// m:ss or h:mm:ss in seconds, the sign dropped.
+int clockSeconds(QString text) {
+  if (text.startsWith('-')) text.remove(0, 1);
+  int seconds = 0;
+  for (const QString& part : text.split(':')) seconds = seconds * 60 + part.toInt();
+  return seconds;
+}
+
+TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  startToday();
+  const QJsonObject shown = awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && !text(t, "elapsedLabel").isEmpty();
+  });
+  const int length =
+      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
+  ASSERT_GT(length, 60);
+
+  const QRectF slider = frame(shown, "seekSlider");
+  const QPoint place = *windowPlace();
+  const auto screenAt = [&](double fraction) {
+    return place +
+           QPointF(slider.left() + fraction * slider.width(), slider.center().y()).toPoint();
+  };
+  const QPoint start = screenAt(0.1);
+  ASSERT_TRUE(xdotool(
+      {"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
+  for (const double fraction : {0.3, 0.6}) {
+    const QPoint to = screenAt(fraction);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
+    // Held: the labels show the time under the knob, not the player's.
+    const QJsonObject held = awaitTree([&](const QJsonObject& t) {
+      return std::abs(view(t, "seekSlider")["value"].toDouble() - fraction) < 0.1;
+    });
+    const double value = view(held, "seekSlider")["value"].toDouble();
+    const int atKnob = int(std::lround(value * length));
+    EXPECT_EQ(clockSeconds(text(held, "elapsedLabel")), atKnob)
+        << text(held, "elapsedLabel").toStdString();
+    EXPECT_EQ(clockSeconds(text(held, "remainingLabel")), length - atKnob);
+    EXPECT_TRUE(text(held, "remainingLabel").startsWith('-'));
+  }
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  // Then the player's own times, from near where the knob was let go.
+  ASSERT_TRUE(waitFor([&] { return std::abs(state()["ratio"].toDouble() - 0.6) < 0.08; }));
+  const QJsonObject after = awaitTree([&](const QJsonObject& t) {
+    return text(t, "elapsedLabel") == state()["elapsed"].toString();
+  });
+  EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
+}
+
 }  // namespace
