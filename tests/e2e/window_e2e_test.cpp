@@ -389,4 +389,137 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
   EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
 }
 
+// The widget on a session bus of the test's own, with the desktop's
+// accessibility bus on it, and Qt's bridge on for the widget.
+class AccessibleWidgetTest : public WidgetWindowTest {
+ protected:
+  void SetUp() override {
+    WidgetWindowTest::SetUp();
+    // The bus finds the accessibility bus's launcher among the system's
+    // services; the widget's own XDG folders stay private. The launcher
+    // puts the accessibility bus in the private runtime folder.
+    auto busEnvironment = QProcessEnvironment::systemEnvironment();
+    busEnvironment.remove("XDG_DATA_DIRS");
+    // The registry opens the display: it needs the cookie as well.
+    const auto x = display.environment();
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) busEnvironment.insert(name, x.value(name));
+    busEnvironment.insert("XDG_RUNTIME_DIR", runtime());
+    // Without a runtime folder of its own it would share ~/.cache/at-spi.
+    busEnvironment.insert("HOME", scratch.path());
+    busEnvironment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    bus.setProcessEnvironment(busEnvironment);
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+    ASSERT_FALSE(busAddress.isEmpty());
+  }
+  void TearDown() override {
+    WidgetWindowTest::TearDown();
+    bus.terminate();
+    if (!bus.waitForFinished(3000)) bus.kill();
+    bus.waitForFinished(3000);
+  }
+  QProcessEnvironment environment() const override {
+    auto env = WidgetWindowTest::environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return env;
+  }
+  // The screen reader's side: the AT-SPI client, run to its end.
+  Run atspi(const QStringList& arguments) const {
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    return runProgram("/usr/bin/python3", QStringList{VESK_ATSPI_CLIENT, "vesk-today"} + arguments,
+                      env, 30000);
+  }
+  QJsonObject accessibleTree() const {
+    const Run run = atspi({"tree"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+  }
+  static QJsonArray children(const QJsonObject& node) { return node["children"].toArray(); }
+
+  QProcess bus;
+  QString busAddress;
+};
+
+TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  const QString record = installRecordingHandler();
+  startToday();
+  awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+
+  const QJsonObject app = accessibleTree();
+  EXPECT_EQ(app["name"].toString(), "vesk-today");
+  ASSERT_EQ(children(app).size(), 1) << QJsonDocument(app).toJson().toStdString();
+  const QJsonObject window = children(app)[0].toObject();
+  EXPECT_EQ(window["name"].toString(), "vesk-today");
+
+  QStringList buttons, texts;
+  QJsonObject slider;
+  for (const auto& entry : children(window)) {
+    const QJsonObject node = entry.toObject();
+    const QString role = node["role"].toString();
+    if (role == "push button") {
+      buttons << node["name"].toString();
+      EXPECT_TRUE(node["actions"].toArray().contains("Press"));
+    } else if (role == "slider") {
+      slider = node;
+    } else if (role == "label") {
+      texts << node["name"].toString();
+    } else {
+      ADD_FAILURE() << "unexpected " << role.toStdString();
+    }
+  }
+  // In reading order; the hidden play button is absent.
+  EXPECT_EQ(buttons, (QStringList{"Previous track", "Pause", "Next track"}));
+  EXPECT_EQ(slider["name"].toString(), "Seek position");
+  EXPECT_EQ(slider["minimum"].toDouble(), 0.0);
+  EXPECT_EQ(slider["maximum"].toDouble(), 1.0);
+  const QJsonObject shown = tree();
+  EXPECT_NEAR(slider["value"].toDouble(), view(shown, "seekSlider")["value"].toDouble(), 0.02);
+  EXPECT_EQ(texts.size(), 5) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Morning Tram"));
+  EXPECT_TRUE(texts.contains("The Lantern Choir"));
+  EXPECT_TRUE(texts.contains("City Lights"));
+  // The time it reads with the value is the elapsed label's (within a tick).
+  EXPECT_LE(std::abs(clockSeconds(slider["description"].toString()) -
+                     clockSeconds(text(shown, "elapsedLabel"))),
+            1)
+      << slider["description"].toString().toStdString();
+
+  const Run pressed = atspi({"press", "Next track"});
+  ASSERT_EQ(pressed.exitCode, 0) << pressed.err.toStdString();
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://next"});
+  ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
+}
+
+TEST_F(AccessibleWidgetTest, FocusMovedByTabIsAnnounced) {
+  startPlayer();
+  startToday();
+  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  QProcess listener;
+  auto env = environment();
+  env.remove("XDG_DATA_DIRS");
+  listener.setProcessEnvironment(env);
+  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "focus-events", "6"});
+  ASSERT_TRUE(listener.waitForStarted(5000));
+  ASSERT_TRUE(waitFor([&] {
+    listener.waitForReadyRead(100);
+    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+  })) << listener.readAllStandardError().toStdString();
+  pointInto();
+  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab"}));
+  ASSERT_TRUE(listener.waitForFinished(15000));
+  const QStringList focused =
+      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
+      << listener.readAllStandardError().toStdString();
+}
+
 }  // namespace

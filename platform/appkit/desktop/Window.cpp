@@ -284,7 +284,10 @@ void Window::displayIfNeeded() {
   }
   if (compositor_.renderFrame(*root, size, scale)) {
     lastFrameTime_ = now;
-    if (surface_) surface_->present(compositor_.frame(), compositor_.lastDamage());
+    if (surface_) {
+      surface_->present(compositor_.frame(), compositor_.lastDamage());
+      surface_->announceAccessibilityChanges();
+    }
   }
   if (animating) requestFrame(kFrameInterval);
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/appkit/desktop/AccessibleWindow.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -11,6 +12,7 @@ namespace appkit {
 
 WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translucent)
     : owner_(owner), backingStore_(this) {
+  AccessibleWindow::installAccessibleWindows();
   setSurfaceType(QSurface::RasterSurface);
   Qt::WindowFlags flags = Qt::Window;
   if (frameless) flags |= Qt::FramelessWindowHint;
@@ -40,6 +42,18 @@ void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   }
   backingStore_.endPaint();
   backingStore_.flush(region);
+}
+
+QAccessibleInterface* WindowSurface::accessibleRoot() const {
+  return QAccessible::queryAccessibleInterface(const_cast<WindowSurface*>(this));
+}
+
+void WindowSurface::announceAccessibilityChanges() {
+  if (!QAccessible::isActive()) return;
+  if (auto* accessible =
+          dynamic_cast<AccessibleWindow*>(QAccessible::queryAccessibleInterface(this))) {
+    accessible->announceChanges();
+  }
 }
 
 void WindowSurface::exposeEvent(QExposeEvent*) {

@@ -20,6 +20,12 @@ class WindowSurface : public QWindow {
 
   // Copies the damaged part (in points) of the frame onto the desktop.
   void present(const QImage& frame, const QRegion& damage);
+  appkit::Window& owner() const { return owner_; }
+  // Tells screen readers, when one listens, what the last frame changed.
+  void announceAccessibilityChanges();
+  // What screen readers see of the window (an AccessibleWindow): without it
+  // the application lists no windows.
+  QAccessibleInterface* accessibleRoot() const override;
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
