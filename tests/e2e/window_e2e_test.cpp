@@ -389,6 +389,40 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
   EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
 }
 
+TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
+  startPlayer();
+  command("vesk://next");  // the long title
+  startToday();
+  const QJsonObject shown = awaitTree(
+      [](const QJsonObject& t) { return text(t, "titleLabel").startsWith("An Unreasonably"); });
+  const QString title = state()["title"].toString();
+  // The title's line is the holder's first, at its top.
+  const QRectF holder = frame(shown, "clippedLabelHolder");
+  const QPoint over = *windowPlace() + QPointF(holder.left() + 40, holder.top() + 8).toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y())}));
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(over.x() + 2), QString::number(over.y())}));
+  const auto tooltip = [&] { return xwininfo({"-name", "vesk-today tooltip"}); };
+  ASSERT_TRUE(waitFor([&] {
+    const auto info = tooltip();
+    return info && info->contains("Map State: IsViewable");
+  })) << "no tooltip came";
+  const QString info = *tooltip();
+  const int top =
+      QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info).captured(1).toInt();
+  EXPECT_GT(top, over.y()) << "below the pointer";
+  EXPECT_GT(QRegularExpression("Width:\\s+(\\d+)").match(info).captured(1).toInt(), 100);
+  EXPECT_GT(title.size(), 40) << title.toStdString();
+
+  // Off the title, onto the artwork: it goes.
+  const QRectF art = frame(shown, "albumArt");
+  const QPoint away = *windowPlace() + art.center().toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())}));
+  EXPECT_TRUE(waitFor([&] {
+    const auto now = tooltip();
+    return !now || !now->contains("Map State: IsViewable");
+  })) << "the tooltip stayed";
+}
+
 // The widget on a session bus of the test's own, with the desktop's
 // accessibility bus on it, and Qt's bridge on for the widget.
 class AccessibleWidgetTest : public WidgetWindowTest {

@@ -6,8 +6,10 @@
 
 #include "platform/appkit/ViewLayers.h"
 #include "platform/appkit/controls/Control.h"
+#include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
@@ -28,6 +30,7 @@ Window::Window() {
 Window::~Window() {
   DisplayCycle::shared().removeWindow(this);
   if (frameTimer_) frameTimer_->invalidate();
+  if (toolTipTimer_) toolTipTimer_->invalidate();
   if (contentView_) contentView_->window_.reset();
 }
 
@@ -45,6 +48,8 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame) {
+  // A tooltip stays where it was put: moved away from, it goes.
+  if (frame.origin != frame_.origin) hideToolTip();
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
@@ -76,6 +81,7 @@ void Window::show() {
 }
 
 void Window::hide() {
+  hideToolTip();
   if (surface_) surface_->hide();
 }
 
@@ -121,6 +127,7 @@ void Window::setBackgroundColor(const QColor& color) {
 }
 
 void Window::sendEvent(const Event& event) {
+  if (event.type == Event::Type::MouseDown) hideToolTip();
   switch (event.type) {
     case Event::Type::MouseDown: {
       auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
@@ -141,6 +148,7 @@ void Window::sendEvent(const Event& event) {
 }
 
 bool Window::sendKeyEvent(const KeyEvent& event) {
+  hideToolTip();
   keepFocusOnShownControl();
   switch (event.key) {
     case KeyEvent::Key::Tab:
@@ -258,6 +266,61 @@ void Window::keepFocusOnShownControl() {
   } else {
     makeFirstResponder(nullptr);
   }
+}
+
+std::shared_ptr<View> Window::toolTipOwnerAt(Point location) const {
+  if (!contentView_) return nullptr;
+  for (auto view = contentView_->hitTest(location); view; view = view->superview()) {
+    if (dynamic_cast<const TextField*>(view.get())) return view;
+  }
+  return nullptr;
+}
+
+void Window::pointerMoved(Point location) {
+  pointer_ = location;
+  if (toolTip_ && toolTip_->isVisible()) {
+    if (toolTipOwnerAt(location) == toolTipView_.lock()) return;
+    hideToolTip();
+  }
+  if (toolTipTimer_) toolTipTimer_->invalidate();
+  // Only once the pointer rests: every move starts the wait again.
+  const std::weak_ptr<Window> weak = weak_from_this();
+  toolTipTimer_ = foundation::Timer::schedule(
+      kToolTipDelay, nullptr,
+      [weak](foundation::Timer&) {
+        if (const auto window = weak.lock()) window->showToolTipIfResting();
+      },
+      false);
+}
+
+void Window::pointerLeft() {
+  hideToolTip();
+}
+
+void Window::showToolTipIfResting() {
+  const auto owner = toolTipOwnerAt(pointer_);
+  const auto* field = dynamic_cast<const TextField*>(owner.get());
+  if (!field || !surface_ || !surface_->isVisible()) return;
+  const std::string text = field->toolTip();
+  if (text.empty()) return;
+  if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  // Below the pointer, clear of its arrow.
+  const QPoint global =
+      surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
+      QPoint(0, 20);
+  toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
+  toolTipView_ = owner;
+}
+
+void Window::hideToolTip() {
+  if (toolTipTimer_) toolTipTimer_->invalidate();
+  toolTipTimer_.reset();
+  toolTipView_.reset();
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->hide();
+}
+
+ToolTipWindow* Window::shownToolTip() const {
+  return toolTip_ && toolTip_->isVisible() ? toolTip_.get() : nullptr;
 }
 
 void Window::displayIfNeeded() {

@@ -21,6 +21,7 @@ class Timer;
 namespace appkit {
 
 class Control;
+class ToolTipWindow;
 class WindowSurface;
 
 // A window: it owns the content view, lays it out and composites it into
@@ -69,6 +70,17 @@ class Window : public std::enable_shared_from_this<Window> {
 
   // The location is in content view coordinates (y down).
   void sendEvent(const Event& event);
+
+  // --- tooltips ---
+  // The pointer moved over the window with no button down (content
+  // coordinates) or left it. Resting a moment on a text field that has a
+  // tooltip shows it beside the pointer; moving to another view, leaving,
+  // pressing, a key or moving the window takes it away.
+  void pointerMoved(Point location);
+  void pointerLeft();
+  static constexpr double kToolTipDelay = 0.6;
+  // The tooltip's window while one is shown; null otherwise.
+  ToolTipWindow* shownToolTip() const;
 
   // --- the keyboard ---
   // Tab and Shift+Tab move the focus along the key view loop; any other key
@@ -123,6 +135,10 @@ class Window : public std::enable_shared_from_this<Window> {
   // A focused control that was hidden hands the focus to the control shown
   // in its place (pause for play), or to none.
   void keepFocusOnShownControl();
+  void showToolTipIfResting();
+  void hideToolTip();
+  // The text field under a point with a tooltip to show, or null.
+  std::shared_ptr<View> toolTipOwnerAt(Point location) const;
 
   std::shared_ptr<View> contentView_;
   std::weak_ptr<View> mouseTarget_;
@@ -136,6 +152,10 @@ class Window : public std::enable_shared_from_this<Window> {
   std::uint64_t frameRequests_ = 0;
   std::string title_;
   bool frameless_ = false;
+  Point pointer_;
+  std::shared_ptr<foundation::Timer> toolTipTimer_;
+  std::weak_ptr<View> toolTipView_;
+  std::unique_ptr<ToolTipWindow> toolTip_;
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;
 };

@@ -80,6 +80,11 @@ void WindowSurface::mousePressEvent(QMouseEvent* event) {
 }
 
 void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) {
+    const QPointF p = event->position();
+    foundation::RunLoop::deliver([&] { owner_.pointerMoved({p.x(), p.y()}); });
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton)) return;
   const Event dragged = eventFrom(Event::Type::MouseDragged, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(dragged); });
@@ -138,6 +143,13 @@ KeyEvent::Key keyFrom(const QKeyEvent& event) {
   }
 }
 }  // namespace
+
+bool WindowSurface::event(QEvent* event) {
+  if (event->type() == QEvent::Leave) {
+    foundation::RunLoop::deliver([&] { owner_.pointerLeft(); });
+  }
+  return QWindow::event(event);
+}
 
 void WindowSurface::keyPressEvent(QKeyEvent* event) {
   const KeyEvent key{keyFrom(*event), event->isAutoRepeat()};

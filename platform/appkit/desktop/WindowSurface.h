@@ -34,6 +34,8 @@ class WindowSurface : public QWindow {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Also the pointer leaving, which a QWindow has no handler of its own for.
+  bool event(QEvent* event) override;
 
  private:
   // Qualified: inside a QWindow, "Window" names a kind of surface.
