@@ -2,9 +2,10 @@
 
 atspi_client.py APP tree          prints the program's accessible tree as JSON
 atspi_client.py APP press NAME    runs the press action of the object named NAME
-atspi_client.py APP focus-events SECONDS
-                                  prints the names of the objects that got the
-                                  focus in that time, one a line
+atspi_client.py APP events SECONDS
+                                  prints, one a line, what was announced in that
+                                  time: "focus NAME", "name NAME" (a new name),
+                                  "value NAME" (a new value)
 
 Waits up to 10 s for the program to show at least one window.
 """
@@ -69,12 +70,20 @@ def main():
         names = [action.getName(i) for i in range(action.nActions)]
         if not action.doAction(names.index("Press")):
             sys.exit("the press action failed")
-    elif command == "focus-events":
-        def on_focus(event):
-            if event.detail1:
-                print(event.source.name, flush=True)
+    elif command == "events":
+        def on_event(event):
+            if event.type == "object:state-changed:focused":
+                if event.detail1:
+                    print("focus", event.source.name, flush=True)
+            elif event.type == "object:property-change:accessible-name":
+                print("name", event.source.name, flush=True)
+            elif event.type.startswith("object:property-change:accessible-value") or \
+                    event.type == "object:value-changed":
+                print("value", event.source.name, flush=True)
 
-        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(
+            on_event, "object:state-changed:focused", "object:property-change:accessible-name",
+            "object:property-change:accessible-value", "object:value-changed")
         print("listening", flush=True)
         end = time.monotonic() + float(sys.argv[3])
         context = GLib.MainContext.default()

@@ -336,6 +336,12 @@ TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
     EXPECT_TRUE(all[i].startsWith("vesk://seek?")) << all[i].toStdString();
   }
   EXPECT_GT(landed(tree()), before) << "Right moved the knob along";
+
+  // The desktop's media keys, whatever has the focus.
+  const int sent = int(recordedURLs(record).size());
+  ASSERT_TRUE(xdotool({"key", "XF86AudioNext"}));
+  ASSERT_TRUE(waitFor([&] { return recordedURLs(record).size() > sent; }));
+  EXPECT_EQ(recordedURLs(record).last(), "vesk://next");
 }
 
 // m:ss or h:mm:ss in seconds, the sign dropped.
@@ -533,7 +539,7 @@ TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext)
   ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
 }
 
-TEST_F(AccessibleWidgetTest, FocusMovedByTabIsAnnounced) {
+TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
   startPlayer();
   startToday();
   awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
@@ -541,19 +547,29 @@ TEST_F(AccessibleWidgetTest, FocusMovedByTabIsAnnounced) {
   auto env = environment();
   env.remove("XDG_DATA_DIRS");
   listener.setProcessEnvironment(env);
-  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "focus-events", "6"});
+  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "8"});
   ASSERT_TRUE(listener.waitForStarted(5000));
   ASSERT_TRUE(waitFor([&] {
     listener.waitForReadyRead(100);
     return listener.canReadLine() && listener.readLine().trimmed() == "listening";
   })) << listener.readAllStandardError().toStdString();
   pointInto();
-  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab"}));
+  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Right"}));
+  // A new track: its title is a new name.
+  command("vesk://next");
   ASSERT_TRUE(listener.waitForFinished(15000));
-  const QStringList focused =
+  const QStringList heard =
       QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList focused;
+  for (const QString& line : heard) {
+    if (line.startsWith("focus ")) focused << line.mid(6);
+  }
   EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
-      << listener.readAllStandardError().toStdString();
+      << heard.join(" | ").toStdString();
+  EXPECT_TRUE(heard.contains("value Seek position")) << heard.join(" | ").toStdString();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const QString& line) {
+    return line.startsWith("name An Unreasonably");
+  })) << heard.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void AccessibleWindow::announceChanges() {
   for (const auto& view : shownViews()) {
     AccessibleView* accessible = accessibleFor(view);
     Seen seen{accessible->text(QAccessible::Name), accessible->text(QAccessible::Value),
-              accessible->currentValue().toDouble(), accessible->state().focused};
+              accessible->currentValue().toDouble(), bool(accessible->state().focused)};
     const auto before = seen_.find(view.get());
     if (before == seen_.end()) {
       QAccessibleEvent shown(accessible, QAccessible::ObjectShow);
