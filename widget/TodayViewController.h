@@ -90,6 +90,10 @@ class TodayViewController : public notification_center::ViewController,
   std::shared_ptr<appkit::LayoutConstraint> buttonsOnTopConstraint;
   std::shared_ptr<appkit::View> clippedLabelHolder;
   bool _playing = false;
+  // The time texts of the state last read, held back or not: a dragged
+  // knob's time is reckoned from the track's length they give.
+  std::optional<std::string> writtenElapsed;
+  std::optional<std::string> writtenRemaining;
 
  private:
   std::shared_ptr<TodayViewController> self();
@@ -97,6 +101,13 @@ class TodayViewController : public notification_center::ViewController,
   void makeTrackLabels();
   void makeContentViews();
   void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
+  // The keyboard's order and keys, and what screen readers and tooltips say.
+  void describeControls();
+  void rememberWrittenTimes(const std::optional<PlaybackValues>& values);
+  // While the knob is moved, the time labels show the time under it.
+  void showTimesUnderKnob(const Sender& sender);
+  // A track line's value, once, also while its label shows it twice.
+  std::string lineValue(const appkit::TextField& label) const;
 };
 
 // The artwork file's modification time at the poll's last load of the

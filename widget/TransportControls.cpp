@@ -2,6 +2,7 @@
 #include "platform/foundation/Clock.h"
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"
+#include "widget/TrackTime.h"
 
 namespace {
 // Long enough for the player to rewrite its state file after a command.
@@ -18,6 +19,21 @@ void TodayViewController::sliderSeek(const Sender& sender) {
   commandApp(seekCommandText(value));
   ignoredFields = {protocol::kRatioKey, protocol::kElapsedKey, protocol::kRemainingKey};
   ignoreUpdatesUntil = holdBackEnd();
+  showTimesUnderKnob(sender);
+}
+
+void TodayViewController::showTimesUnderKnob(const Sender& sender) {
+  // The hold-back keeps these until the player's own times come; with times
+  // that cannot be read the labels keep what they show.
+  const auto slider = std::dynamic_pointer_cast<appkit::Slider>(sender);
+  if (!slider || !writtenElapsed || !writtenRemaining) return;
+  const double span = slider->maxValue() - slider->minValue();
+  if (!(span > 0.0)) return;
+  const double fraction = (slider->doubleValue() - slider->minValue()) / span;
+  if (const auto times = trackTimesAt(fraction, *writtenElapsed, *writtenRemaining)) {
+    elapsedLabel->setStringValue(times->elapsed);
+    remainingLabel->setStringValue(times->remaining);
+  }
 }
 
 void TodayViewController::prev(const Sender&) {

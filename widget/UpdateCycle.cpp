@@ -22,6 +22,7 @@ void resetLastImageModificationDateForTesting() {
 
 void TodayViewController::timer(foundation::Timer*) {
   std::optional<PlaybackValues> values = decodePlaybackState(playbackStateData(false));
+  rememberWrittenTimes(values);
 
   if (ignoreUpdatesUntil) {
     const double remaining = *ignoreUpdatesUntil - foundation::Clock::current().monotonicNow();
@@ -67,5 +68,12 @@ void TodayViewController::widgetPerformUpdateWithCompletionHandler(
 
 void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
                                          CompletionHandler completionHandler) {
-  updateWithValues(decodePlaybackState(data), animateIfNeeded, std::move(completionHandler));
+  const auto values = decodePlaybackState(data);
+  rememberWrittenTimes(values);
+  updateWithValues(values, animateIfNeeded, std::move(completionHandler));
+}
+
+void TodayViewController::rememberWrittenTimes(const std::optional<PlaybackValues>& values) {
+  writtenElapsed = values ? values->stringForKey("elapsed") : std::nullopt;
+  writtenRemaining = values ? values->stringForKey("remaining") : std::nullopt;
 }

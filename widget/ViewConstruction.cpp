@@ -115,6 +115,7 @@ void TodayViewController::viewDidLoad() {
       2.0, self(), &TodayViewController::setupRasterizationScale, true);
 
   makeContentViews();
+  describeControls();
 
   const std::vector<std::shared_ptr<TextField>> trackLabels = {titleLabel, albumLabel, artistLabel};
   const appkit::LayoutViews views = {

@@ -124,6 +124,36 @@ class WidgetWindowTest : public TodayFixture {
   }
   void click(const char* view) const { clickAt(frame(tree(), view).center()); }
 
+  // Makes a handler that writes down each URL it is given and hands it on to
+  // the player the desktop's handler of vesk://; returns the record's path.
+  QString installRecordingHandler() {
+    const QString record = scratch.filePath("urls-record");
+    const QString handler = scratch.filePath("url-recording-handler");
+    EXPECT_TRUE(HandlerHome::writeFile(handler,
+                                       QString("#!/bin/sh\necho \"$1\" >> '%1'\nexec '%2' \"$@\"\n")
+                                           .arg(record, VESK_PLAYER_PROGRAM)
+                                           .toUtf8()));
+    EXPECT_TRUE(
+        QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(HandlerHome::writeFile(
+        xdg.path() + "/data/applications/vesk-player.desktop",
+        "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
+            " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));
+    return record;
+  }
+  static QStringList recordedURLs(const QString& record) {
+    QFile in(record);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // With no window manager the keyboard follows the pointer.
+  void pointInto() const {
+    const auto place = windowPlace();
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(place->x() + 6), QString::number(place->y() + 6)}));
+  }
+
   VirtualDisplay display;
   HandlerHome xdg;
   // In device pixels, as windowPlace() last saw them.
@@ -270,6 +300,276 @@ TEST_F(WidgetWindowTest, OnAScale2ScreenTheWindowHasTwiceThePixels) {
   EXPECT_EQ(tree["width"].toDouble(), 320) << "the layout is in points";
   windowPlace();
   EXPECT_EQ(lastWindowWidth, 640);
+}
+
+TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  const QString record = installRecordingHandler();
+  startToday();
+  awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+  pointInto();
+  // Previous, then pause (shown while playing), then next; each press waits
+  // for its URL, so the next Tab meets the buttons as the press left them.
+  const QStringList expected = {"vesk://previous", "vesk://togglePlay", "vesk://next"};
+  for (int i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(xdotool({"key", "Tab", "space"}));
+    ASSERT_TRUE(waitFor([&] { return recordedURLs(record).size() == i + 1; }))
+        << "after " << i + 1 << " presses: " << recordedURLs(record).join(' ').toStdString();
+  }
+  EXPECT_EQ(recordedURLs(record), expected);
+
+  // On to the slider: two steps right send seeks (collapsed or not).
+  const auto landed = [](const QJsonObject& t) {
+    return view(t, "seekSlider")["value"].toDouble();
+  };
+  const double before = landed(tree());
+  ASSERT_TRUE(xdotool({"key", "Tab", "Right", "Right"}));
+  ASSERT_TRUE(waitFor([&] {
+    const QStringList urls = recordedURLs(record);
+    return urls.size() > 3 && std::abs(urls.last().mid(12).toDouble() - landed(tree())) < 1e-6;
+  })) << recordedURLs(record).join(' ').toStdString();
+  const QStringList all = recordedURLs(record);
+  for (int i = 3; i < all.size(); ++i) {
+    EXPECT_TRUE(all[i].startsWith("vesk://seek?")) << all[i].toStdString();
+  }
+  EXPECT_GT(landed(tree()), before) << "Right moved the knob along";
+
+  // The desktop's media keys, whatever has the focus.
+  const int sent = int(recordedURLs(record).size());
+  ASSERT_TRUE(xdotool({"key", "XF86AudioNext"}));
+  ASSERT_TRUE(waitFor([&] { return recordedURLs(record).size() > sent; }));
+  EXPECT_EQ(recordedURLs(record).last(), "vesk://next");
+}
+
+// m:ss or h:mm:ss in seconds, the sign dropped.
+int clockSeconds(QString text) {
+  if (text.startsWith('-')) text.remove(0, 1);
+  int seconds = 0;
+  for (const QString& part : text.split(':')) seconds = seconds * 60 + part.toInt();
+  return seconds;
+}
+
+TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  startToday();
+  const QJsonObject shown = awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && !text(t, "elapsedLabel").isEmpty();
+  });
+  const int length =
+      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
+  ASSERT_GT(length, 60);
+
+  const QRectF slider = frame(shown, "seekSlider");
+  const QPoint place = *windowPlace();
+  const auto screenAt = [&](double fraction) {
+    return place +
+           QPointF(slider.left() + fraction * slider.width(), slider.center().y()).toPoint();
+  };
+  const QPoint start = screenAt(0.1);
+  ASSERT_TRUE(xdotool(
+      {"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
+  for (const double fraction : {0.3, 0.6}) {
+    const QPoint to = screenAt(fraction);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
+    // Held: the labels show the time under the knob, not the player's.
+    const QJsonObject held = awaitTree([&](const QJsonObject& t) {
+      return std::abs(view(t, "seekSlider")["value"].toDouble() - fraction) < 0.1;
+    });
+    const double value = view(held, "seekSlider")["value"].toDouble();
+    const int atKnob = int(std::lround(value * length));
+    EXPECT_EQ(clockSeconds(text(held, "elapsedLabel")), atKnob)
+        << text(held, "elapsedLabel").toStdString();
+    EXPECT_EQ(clockSeconds(text(held, "remainingLabel")), length - atKnob);
+    EXPECT_TRUE(text(held, "remainingLabel").startsWith('-'));
+  }
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  // Then the player's own times, from near where the knob was let go.
+  ASSERT_TRUE(waitFor([&] { return std::abs(state()["ratio"].toDouble() - 0.6) < 0.08; }));
+  const QJsonObject after = awaitTree([&](const QJsonObject& t) {
+    return text(t, "elapsedLabel") == state()["elapsed"].toString();
+  });
+  EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
+}
+
+TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
+  startPlayer();
+  command("vesk://next");  // the long title
+  startToday();
+  const QJsonObject shown = awaitTree(
+      [](const QJsonObject& t) { return text(t, "titleLabel").startsWith("An Unreasonably"); });
+  const QString title = state()["title"].toString();
+  // The title's line is the holder's first, at its top.
+  const QRectF holder = frame(shown, "clippedLabelHolder");
+  const QPoint over = *windowPlace() + QPointF(holder.left() + 40, holder.top() + 8).toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y())}));
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(over.x() + 2), QString::number(over.y())}));
+  const auto tooltip = [&] { return xwininfo({"-name", "vesk-today tooltip"}); };
+  ASSERT_TRUE(waitFor([&] {
+    const auto info = tooltip();
+    return info && info->contains("Map State: IsViewable");
+  })) << "no tooltip came";
+  const QString info = *tooltip();
+  const int top =
+      QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info).captured(1).toInt();
+  EXPECT_GT(top, over.y()) << "below the pointer";
+  EXPECT_GT(QRegularExpression("Width:\\s+(\\d+)").match(info).captured(1).toInt(), 100);
+  EXPECT_GT(title.size(), 40) << title.toStdString();
+
+  // Off the title, onto the artwork: it goes.
+  const QRectF art = frame(shown, "albumArt");
+  const QPoint away = *windowPlace() + art.center().toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())}));
+  EXPECT_TRUE(waitFor([&] {
+    const auto now = tooltip();
+    return !now || !now->contains("Map State: IsViewable");
+  })) << "the tooltip stayed";
+}
+
+// The widget on a session bus of the test's own, with the desktop's
+// accessibility bus on it, and Qt's bridge on for the widget.
+class AccessibleWidgetTest : public WidgetWindowTest {
+ protected:
+  void SetUp() override {
+    WidgetWindowTest::SetUp();
+    // The bus finds the accessibility bus's launcher among the system's
+    // services; the widget's own XDG folders stay private. The launcher
+    // puts the accessibility bus in the private runtime folder.
+    auto busEnvironment = QProcessEnvironment::systemEnvironment();
+    busEnvironment.remove("XDG_DATA_DIRS");
+    // The registry opens the display: it needs the cookie as well.
+    const auto x = display.environment();
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) busEnvironment.insert(name, x.value(name));
+    busEnvironment.insert("XDG_RUNTIME_DIR", runtime());
+    // Without a runtime folder of its own it would share ~/.cache/at-spi.
+    busEnvironment.insert("HOME", scratch.path());
+    busEnvironment.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+    bus.setProcessEnvironment(busEnvironment);
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+    ASSERT_FALSE(busAddress.isEmpty());
+  }
+  void TearDown() override {
+    WidgetWindowTest::TearDown();
+    bus.terminate();
+    if (!bus.waitForFinished(3000)) bus.kill();
+    bus.waitForFinished(3000);
+  }
+  QProcessEnvironment environment() const override {
+    auto env = WidgetWindowTest::environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return env;
+  }
+  // The screen reader's side: the AT-SPI client, run to its end.
+  Run atspi(const QStringList& arguments) const {
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    return runProgram("/usr/bin/python3", QStringList{VESK_ATSPI_CLIENT, "vesk-today"} + arguments,
+                      env, 30000);
+  }
+  QJsonObject accessibleTree() const {
+    const Run run = atspi({"tree"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+  }
+  static QJsonArray children(const QJsonObject& node) { return node["children"].toArray(); }
+
+  QProcess bus;
+  QString busAddress;
+};
+
+TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext) {
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  const QString record = installRecordingHandler();
+  startToday();
+  awaitTree([](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+
+  const QJsonObject app = accessibleTree();
+  EXPECT_EQ(app["name"].toString(), "vesk-today");
+  ASSERT_EQ(children(app).size(), 1) << QJsonDocument(app).toJson().toStdString();
+  const QJsonObject window = children(app)[0].toObject();
+  EXPECT_EQ(window["name"].toString(), "vesk-today");
+
+  QStringList buttons, texts;
+  QJsonObject slider;
+  for (const auto& entry : children(window)) {
+    const QJsonObject node = entry.toObject();
+    const QString role = node["role"].toString();
+    if (role == "push button") {
+      buttons << node["name"].toString();
+      EXPECT_TRUE(node["actions"].toArray().contains("Press"));
+    } else if (role == "slider") {
+      slider = node;
+    } else if (role == "label") {
+      texts << node["name"].toString();
+    } else {
+      ADD_FAILURE() << "unexpected " << role.toStdString();
+    }
+  }
+  // In reading order; the hidden play button is absent.
+  EXPECT_EQ(buttons, (QStringList{"Previous track", "Pause", "Next track"}));
+  EXPECT_EQ(slider["name"].toString(), "Seek position");
+  EXPECT_EQ(slider["minimum"].toDouble(), 0.0);
+  EXPECT_EQ(slider["maximum"].toDouble(), 1.0);
+  const QJsonObject shown = tree();
+  EXPECT_NEAR(slider["value"].toDouble(), view(shown, "seekSlider")["value"].toDouble(), 0.02);
+  EXPECT_EQ(texts.size(), 5) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Morning Tram"));
+  EXPECT_TRUE(texts.contains("The Lantern Choir"));
+  EXPECT_TRUE(texts.contains("City Lights"));
+  // The time it reads with the value is the elapsed label's (within a tick).
+  EXPECT_LE(std::abs(clockSeconds(slider["description"].toString()) -
+                     clockSeconds(text(shown, "elapsedLabel"))),
+            1)
+      << slider["description"].toString().toStdString();
+
+  const Run pressed = atspi({"press", "Next track"});
+  ASSERT_EQ(pressed.exitCode, 0) << pressed.err.toStdString();
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://next"});
+  ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
+}
+
+TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
+  startPlayer();
+  startToday();
+  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  QProcess listener;
+  auto env = environment();
+  env.remove("XDG_DATA_DIRS");
+  listener.setProcessEnvironment(env);
+  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "8"});
+  ASSERT_TRUE(listener.waitForStarted(5000));
+  ASSERT_TRUE(waitFor([&] {
+    listener.waitForReadyRead(100);
+    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+  })) << listener.readAllStandardError().toStdString();
+  pointInto();
+  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Right"}));
+  // A new track: its title is a new name.
+  command("vesk://next");
+  ASSERT_TRUE(listener.waitForFinished(15000));
+  const QStringList heard =
+      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList focused;
+  for (const QString& line : heard) {
+    if (line.startsWith("focus ")) focused << line.mid(6);
+  }
+  EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
+      << heard.join(" | ").toStdString();
+  EXPECT_TRUE(heard.contains("value Seek position")) << heard.join(" | ").toStdString();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const QString& line) {
+    return line.startsWith("name An Unreasonably");
+  })) << heard.join(" | ").toStdString();
 }
 
 }  // namespace

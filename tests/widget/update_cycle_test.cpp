@@ -122,8 +122,9 @@ TEST_F(UpdateCycleTest, SeekHoldsBackThePositionAndTheTimes) {
 
   advanceTo(3.0);
   EXPECT_EQ(sliderValue(), 0.75);
-  EXPECT_EQ(elapsedText(), "0:30");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-1:30");
+  // The seek itself showed the time at the knob, three quarters of 2:00.
+  EXPECT_EQ(elapsedText(), "1:30");
+  EXPECT_EQ(controller->remainingLabel->stringValue(), "-0:30");
   EXPECT_FALSE(showsPauseButton());  // "playing" is not held back by a seek
 
   advanceTo(3.5);

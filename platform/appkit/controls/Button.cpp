@@ -64,4 +64,11 @@ void Button::mouseUp(const Event& event) {
   if (inside) sendAction();
 }
 
+bool Button::keyDown(const KeyEvent& event) {
+  if (event.key != KeyEvent::Key::Space && event.key != KeyEvent::Key::Return) return false;
+  // A held key presses once, as a held mouse button does.
+  if (!event.isRepeat) performClick();
+  return true;
+}
+
 }  // namespace appkit

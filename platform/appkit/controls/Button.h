@@ -10,6 +10,7 @@ namespace appkit {
 // A push button. Tracking follows the pointer: pressing highlights, dragging
 // off takes the highlight away and back on brings it back, and releasing
 // inside sends the action once; releasing outside sends nothing.
+// With the keyboard focus, Space or Return sends it too.
 class Button : public Control {
  public:
   Button() = default;
@@ -29,6 +30,10 @@ class Button : public Control {
   void mouseDown(const Event& event) override;
   void mouseDragged(const Event& event) override;
   void mouseUp(const Event& event) override;
+
+  // Space and Return press the focused button, as a click does.
+  bool acceptsFirstResponder() const override { return true; }
+  bool keyDown(const KeyEvent& event) override;
 
  private:
   bool isInside(const Event& event) const;

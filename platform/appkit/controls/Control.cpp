@@ -1,8 +1,21 @@
 #include "platform/appkit/controls/Control.h"
 
+#include <algorithm>
+
+#include <QPainter>
+
+#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/GraphicsContext.h"
+
 namespace appkit {
 
 namespace {
+// The widget's own light grey (its title's), a little see-through, so the
+// ring reads on the dark background without outshining the controls.
+const QColor kFocusRingColor(238, 238, 238, 210);
+constexpr double kFocusRingWidth = 1.5;
+constexpr double kFocusRingRadius = 5.0;
+
 std::shared_ptr<Cell> makePlainCell() {
   return std::make_shared<Cell>();
 }
@@ -72,6 +85,51 @@ Size Control::intrinsicContentSize() const {
 
 void Control::drawRect(const Rect&) {
   cell()->drawWithFrame(bounds(), *this);
+  if (hasKeyboardFocus()) drawFocusRing(focusRingRect());
+}
+
+bool Control::keyDown(const KeyEvent&) {
+  return false;
+}
+
+void Control::performClick() {
+  sendAction();
+}
+
+bool Control::performKeyEquivalent(const KeyEvent& event) {
+  if (isHiddenOrHasHiddenAncestor()) return false;
+  if (std::find(keyEquivalents_.begin(), keyEquivalents_.end(), event.key) ==
+      keyEquivalents_.end()) {
+    return false;
+  }
+  if (!event.isRepeat) performClick();
+  return true;
+}
+
+bool Control::hasKeyboardFocus() const {
+  const auto shown = window();
+  return shown && shown->firstResponder().get() == this;
+}
+
+double Control::focusRingRadius(const Rect& rect) const {
+  return std::min(kFocusRingRadius, std::min(rect.width(), rect.height()) / 2.0);
+}
+
+void Control::drawFocusRing(const Rect& rect) {
+  auto* context = GraphicsContext::currentContext();
+  if (!context || rect.isEmpty()) return;
+  QPainter* painter = context->graphicsPort();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(QPen(kFocusRingColor, kFocusRingWidth));
+  painter->setBrush(Qt::NoBrush);
+  // Inset by half the pen, so the whole ring lies inside the control.
+  const double inset = kFocusRingWidth / 2.0;
+  const double radius = focusRingRadius(rect);
+  painter->drawRoundedRect(QRectF(rect.x() + inset, rect.y() + inset, rect.width() - 2 * inset,
+                                  rect.height() - 2 * inset),
+                           radius, radius);
+  painter->restore();
 }
 
 }  // namespace appkit

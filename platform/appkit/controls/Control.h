@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
+#include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/controls/Cell.h"
 
@@ -72,6 +74,46 @@ class Control : public View {
   Size intrinsicContentSize() const override;
   void drawRect(const Rect& dirtyRect) override;
 
+  // --- the keyboard ---
+  // Whether Tab may give the control the keyboard focus; its window keeps
+  // which control has it (Window::firstResponder).
+  virtual bool acceptsFirstResponder() const { return false; }
+  // A key pressed while the control has the focus; true when it acted on it.
+  virtual bool keyDown(const KeyEvent& event);
+  // Acts as a click does: sends the action.
+  virtual void performClick();
+  // Tab goes from this control to that one (when it is shown); the window
+  // follows these links from the first control no other links to.
+  std::shared_ptr<Control> nextKeyView() const { return nextKeyView_.lock(); }
+  void setNextKeyView(const std::shared_ptr<Control>& next) { nextKeyView_ = next; }
+  // Keys that click the control whichever control has the focus, as long as
+  // it is shown (the media keys, for the transport buttons).
+  const std::vector<KeyEvent::Key>& keyEquivalents() const { return keyEquivalents_; }
+  void setKeyEquivalents(std::vector<KeyEvent::Key> keys) { keyEquivalents_ = std::move(keys); }
+  bool performKeyEquivalent(const KeyEvent& event);
+  // Whether the control has its window's keyboard focus now.
+  bool hasKeyboardFocus() const;
+
+  // --- screen readers ---
+  // What a screen reader calls the control.
+  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+  // What a screen reader reads for the value in place of the number (a
+  // slider reading a time); asked afresh each time, empty when unset.
+  std::string accessibilityValueDescription() const {
+    return valueDescription_ ? valueDescription_() : std::string();
+  }
+  void setAccessibilityValueDescriptionProvider(std::function<std::string()> provider) {
+    valueDescription_ = std::move(provider);
+  }
+
+ protected:
+  // Where the focus ring goes, in the control's own coordinates.
+  virtual Rect focusRingRect() const { return bounds(); }
+  virtual double focusRingRadius(const Rect& rect) const;
+  // A rounded ring drawn over the control while it has the focus.
+  void drawFocusRing(const Rect& rect);
+
  private:
   void checkTargetAndAction() const;
 
@@ -81,6 +123,10 @@ class Control : public View {
   const std::type_info* targetType_ = nullptr;
   const std::type_info* actionType_ = nullptr;
   std::function<void(void*, const Sender&)> action_;
+  std::weak_ptr<Control> nextKeyView_;
+  std::vector<KeyEvent::Key> keyEquivalents_;
+  std::string accessibilityLabel_;
+  std::function<std::string()> valueDescription_;
 };
 
 }  // namespace appkit

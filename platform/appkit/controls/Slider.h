@@ -11,7 +11,9 @@ namespace appkit {
 // dragging; pressing on the knob drags it from where it was grabbed. A
 // continuous slider sends its action on every change of value while it is
 // dragged, and nothing on release; one that is not continuous sends once,
-// on release.
+// on release. With the keyboard focus, the arrows move it by a hundredth of
+// its range, Page Up and Page Down by a tenth, Home and End to its ends; each
+// change sends the action, as a change made by dragging does.
 class Slider : public Control {
  public:
   Slider();
@@ -31,6 +33,16 @@ class Slider : public Control {
   void mouseDown(const Event& event) override;
   void mouseDragged(const Event& event) override;
   void mouseUp(const Event& event) override;
+
+  bool acceptsFirstResponder() const override { return true; }
+  bool keyDown(const KeyEvent& event) override;
+  // Sets the value as the user would, sending the action when it changed.
+  void moveValueTo(double value);
+
+ protected:
+  // A ring around the knob.
+  Rect focusRingRect() const override;
+  double focusRingRadius(const Rect& rect) const override;
 
  private:
   double locationX(const Event& event) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,19 @@ class TextField : public View {
   double horizontalInset() const;
   double verticalInset() const;
 
+  // What a screen reader reads: the provider's answer, asked afresh each
+  // time, or else the text.
+  std::string accessibilityLabel() const {
+    return accessibilityLabel_ ? accessibilityLabel_() : stringValue();
+  }
+  void setAccessibilityLabelProvider(std::function<std::string()> provider) {
+    accessibilityLabel_ = std::move(provider);
+  }
+  // The text shown in a tooltip while the pointer rests on the field; empty
+  // for none. Asked when the tooltip is about to show.
+  std::string toolTip() const { return toolTip_ ? toolTip_() : std::string(); }
+  void setToolTipProvider(std::function<std::string()> provider) { toolTip_ = std::move(provider); }
+
  private:
   void restyle();
   TextAttributes attributes() const { return {font_, textColor_}; }
@@ -69,6 +83,8 @@ class TextField : public View {
   bool bordered_ = false;
   bool editable_ = true;
   bool drawsBackground_ = false;
+  std::function<std::string()> accessibilityLabel_;
+  std::function<std::string()> toolTip_;
 };
 
 }  // namespace appkit

@@ -1,8 +1,15 @@
 #include "platform/appkit/desktop/Window.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include "platform/appkit/ViewLayers.h"
+#include "platform/appkit/controls/Control.h"
+#include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
@@ -23,6 +30,7 @@ Window::Window() {
 Window::~Window() {
   DisplayCycle::shared().removeWindow(this);
   if (frameTimer_) frameTimer_->invalidate();
+  if (toolTipTimer_) toolTipTimer_->invalidate();
   if (contentView_) contentView_->window_.reset();
 }
 
@@ -40,6 +48,8 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame) {
+  // A tooltip stays where it was put: moved away from, it goes.
+  if (frame.origin != frame_.origin) hideToolTip();
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
@@ -71,6 +81,7 @@ void Window::show() {
 }
 
 void Window::hide() {
+  hideToolTip();
   if (surface_) surface_->hide();
 }
 
@@ -116,6 +127,7 @@ void Window::setBackgroundColor(const QColor& color) {
 }
 
 void Window::sendEvent(const Event& event) {
+  if (event.type == Event::Type::MouseDown) hideToolTip();
   switch (event.type) {
     case Event::Type::MouseDown: {
       auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
@@ -135,8 +147,185 @@ void Window::sendEvent(const Event& event) {
   }
 }
 
+bool Window::sendKeyEvent(const KeyEvent& event) {
+  hideToolTip();
+  keepFocusOnShownControl();
+  switch (event.key) {
+    case KeyEvent::Key::Tab:
+      selectNextKeyView();
+      return true;
+    case KeyEvent::Key::Backtab:
+      selectPreviousKeyView();
+      return true;
+    case KeyEvent::Key::Other:
+      return false;
+    default:
+      break;
+  }
+  if (const auto focused = firstResponder(); focused && focused->keyDown(event)) return true;
+  if (!contentView_) return false;
+  // Front to back, as clicks go; the first shown control with the key acts.
+  std::function<bool(View&)> equivalent = [&](View& view) {
+    if (view.isHidden()) return false;
+    const auto& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+      if (equivalent(**it)) return true;
+    }
+    auto* control = dynamic_cast<Control*>(&view);
+    return control && control->performKeyEquivalent(event);
+  };
+  const auto keep = contentView_;
+  return equivalent(*keep);
+}
+
+bool Window::makeFirstResponder(const std::shared_ptr<Control>& control) {
+  if (control && !control->acceptsFirstResponder()) return false;
+  const auto previous = firstResponder();
+  if (previous == control) return true;
+  firstResponder_ = control;
+  if (previous) previous->setNeedsDisplay(true);
+  if (control) control->setNeedsDisplay(true);
+  return true;
+}
+
+std::vector<std::shared_ptr<Control>> Window::keyViewLoop() const {
+  std::vector<std::shared_ptr<Control>> all;
+  std::function<void(const std::shared_ptr<View>&)> collect =
+      [&](const std::shared_ptr<View>& view) {
+        if (auto control = std::dynamic_pointer_cast<Control>(view);
+            control && control->acceptsFirstResponder()) {
+          all.push_back(control);
+        }
+        for (const auto& subview : view->subviews()) collect(subview);
+      };
+  if (contentView_) collect(contentView_);
+
+  std::set<const Control*> linkedTo;
+  for (const auto& control : all) {
+    if (const auto next = control->nextKeyView()) linkedTo.insert(next.get());
+  }
+  std::vector<std::shared_ptr<Control>> ordered;
+  std::set<const Control*> placed;
+  const auto follow = [&](std::shared_ptr<Control> control) {
+    while (control && placed.insert(control.get()).second) {
+      ordered.push_back(control);
+      control = control->nextKeyView();
+    }
+  };
+  for (const auto& control : all) {
+    if (!linkedTo.count(control.get())) follow(control);
+  }
+  for (const auto& control : all) follow(control);  // the rest of a closed loop
+
+  std::vector<std::shared_ptr<Control>> shown;
+  for (const auto& control : ordered) {
+    if (control->acceptsFirstResponder() && !control->isHiddenOrHasHiddenAncestor() &&
+        control->window().get() == this) {
+      shown.push_back(control);
+    }
+  }
+  return shown;
+}
+
+void Window::selectNextKeyView() {
+  const auto loop = keyViewLoop();
+  if (loop.empty()) return;
+  const auto at = std::find(loop.begin(), loop.end(), firstResponder());
+  makeFirstResponder(at == loop.end() || at + 1 == loop.end() ? loop.front() : *(at + 1));
+}
+
+void Window::selectPreviousKeyView() {
+  const auto loop = keyViewLoop();
+  if (loop.empty()) return;
+  const auto at = std::find(loop.begin(), loop.end(), firstResponder());
+  makeFirstResponder(at == loop.end() || at == loop.begin() ? loop.back() : *(at - 1));
+}
+
+void Window::keepFocusOnShownControl() {
+  const auto focused = firstResponder();
+  if (!focused) return;
+  if (focused->window().get() != this) {
+    makeFirstResponder(nullptr);
+    return;
+  }
+  if (!focused->isHiddenOrHasHiddenAncestor()) return;
+  const auto inWindow = [](const Control& control) {
+    const Rect own = control.bounds();
+    const Point centre = control.convertPointToView(Point{own.midX(), own.midY()}, nullptr);
+    return Rect(centre.x - own.width() / 2.0, centre.y - own.height() / 2.0, own.width(),
+                own.height());
+  };
+  const Rect place = inWindow(*focused);
+  const auto under =
+      contentView_ ? contentView_->hitTest(Point{place.midX(), place.midY()}) : nullptr;
+  auto standIn = std::dynamic_pointer_cast<Control>(under);
+  // Only a control that takes exactly its place: what merely lies there now
+  // (a button risen into an emptied row) is another control.
+  if (standIn && standIn->acceptsFirstResponder() && inWindow(*standIn) == place) {
+    makeFirstResponder(standIn);
+  } else {
+    makeFirstResponder(nullptr);
+  }
+}
+
+std::shared_ptr<View> Window::toolTipOwnerAt(Point location) const {
+  if (!contentView_) return nullptr;
+  for (auto view = contentView_->hitTest(location); view; view = view->superview()) {
+    if (dynamic_cast<const TextField*>(view.get())) return view;
+  }
+  return nullptr;
+}
+
+void Window::pointerMoved(Point location) {
+  pointer_ = location;
+  if (toolTip_ && toolTip_->isVisible()) {
+    if (toolTipOwnerAt(location) == toolTipView_.lock()) return;
+    hideToolTip();
+  }
+  if (toolTipTimer_) toolTipTimer_->invalidate();
+  // Only once the pointer rests: every move starts the wait again.
+  const std::weak_ptr<Window> weak = weak_from_this();
+  toolTipTimer_ = foundation::Timer::schedule(
+      kToolTipDelay, nullptr,
+      [weak](foundation::Timer&) {
+        if (const auto window = weak.lock()) window->showToolTipIfResting();
+      },
+      false);
+}
+
+void Window::pointerLeft() {
+  hideToolTip();
+}
+
+void Window::showToolTipIfResting() {
+  const auto owner = toolTipOwnerAt(pointer_);
+  const auto* field = dynamic_cast<const TextField*>(owner.get());
+  if (!field || !surface_ || !surface_->isVisible()) return;
+  const std::string text = field->toolTip();
+  if (text.empty()) return;
+  if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  // Below the pointer, clear of its arrow.
+  const QPoint global =
+      surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
+      QPoint(0, 20);
+  toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
+  toolTipView_ = owner;
+}
+
+void Window::hideToolTip() {
+  if (toolTipTimer_) toolTipTimer_->invalidate();
+  toolTipTimer_.reset();
+  toolTipView_.reset();
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->hide();
+}
+
+ToolTipWindow* Window::shownToolTip() const {
+  return toolTip_ && toolTip_->isVisible() ? toolTip_.get() : nullptr;
+}
+
 void Window::displayIfNeeded() {
   if (!contentView_) return;
+  keepFocusOnShownControl();
   const auto keep = contentView_;
   if (contentView_->needsLayout()) contentView_->layoutSubtreeIfNeeded();
   const auto root = contentView_->layer();
@@ -158,7 +347,10 @@ void Window::displayIfNeeded() {
   }
   if (compositor_.renderFrame(*root, size, scale)) {
     lastFrameTime_ = now;
-    if (surface_) surface_->present(compositor_.frame(), compositor_.lastDamage());
+    if (surface_) {
+      surface_->present(compositor_.frame(), compositor_.lastDamage());
+      surface_->announceAccessibilityChanges();
+    }
   }
   if (animating) requestFrame(kFrameInterval);
 }

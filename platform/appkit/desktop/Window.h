@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "platform/appkit/Event.h"
+#include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/desktop/Screen.h"
 #include "platform/appkit/drawing/Appearance.h"
@@ -18,6 +20,8 @@ class Timer;
 
 namespace appkit {
 
+class Control;
+class ToolTipWindow;
 class WindowSurface;
 
 // A window: it owns the content view, lays it out and composites it into
@@ -67,6 +71,33 @@ class Window : public std::enable_shared_from_this<Window> {
   // The location is in content view coordinates (y down).
   void sendEvent(const Event& event);
 
+  // --- tooltips ---
+  // The pointer moved over the window with no button down (content
+  // coordinates) or left it. Resting a moment on a text field that has a
+  // tooltip shows it beside the pointer; moving to another view, leaving,
+  // pressing, a key or moving the window takes it away.
+  void pointerMoved(Point location);
+  void pointerLeft();
+  static constexpr double kToolTipDelay = 0.6;
+  // The tooltip's window while one is shown; null otherwise.
+  ToolTipWindow* shownToolTip() const;
+
+  // --- the keyboard ---
+  // Tab and Shift+Tab move the focus along the key view loop; any other key
+  // goes to the focused control, and, when that does not act on it, to the
+  // shown controls' key equivalents. False when nothing acted on it.
+  bool sendKeyEvent(const KeyEvent& event);
+  // The control with the keyboard focus; null when none has it.
+  std::shared_ptr<Control> firstResponder() const { return firstResponder_.lock(); }
+  // Null takes the focus away; a control that does not accept it is refused.
+  bool makeFirstResponder(const std::shared_ptr<Control>& control);
+  void selectNextKeyView();
+  void selectPreviousKeyView();
+  // The shown controls that take the focus, in Tab's order: each chain of
+  // nextKeyView links from its first control, in the tree's order, then the
+  // controls no link reaches.
+  std::vector<std::shared_ptr<Control>> keyViewLoop() const;
+
   // --- frames ---
   // Lays out what needs it and, when something changed and the pacing
   // allows, produces a frame. The display cycle calls it.
@@ -101,9 +132,17 @@ class Window : public std::enable_shared_from_this<Window> {
   void surfaceExposed();
   void surfaceResized(int width, int height);
   void surfaceScreenChanged(QScreen* screen);
+  // A focused control that was hidden hands the focus to the control shown
+  // in its place (pause for play), or to none.
+  void keepFocusOnShownControl();
+  void showToolTipIfResting();
+  void hideToolTip();
+  // The text field under a point with a tooltip to show, or null.
+  std::shared_ptr<View> toolTipOwnerAt(Point location) const;
 
   std::shared_ptr<View> contentView_;
   std::weak_ptr<View> mouseTarget_;
+  std::weak_ptr<Control> firstResponder_;
   Rect frame_;
   std::shared_ptr<Screen> screen_;
   std::shared_ptr<Appearance> appearance_;
@@ -113,6 +152,10 @@ class Window : public std::enable_shared_from_this<Window> {
   std::uint64_t frameRequests_ = 0;
   std::string title_;
   bool frameless_ = false;
+  Point pointer_;
+  std::shared_ptr<foundation::Timer> toolTipTimer_;
+  std::weak_ptr<View> toolTipView_;
+  std::unique_ptr<ToolTipWindow> toolTip_;
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;
 };

@@ -1,8 +1,10 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/appkit/desktop/AccessibleWindow.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -10,6 +12,7 @@ namespace appkit {
 
 WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translucent)
     : owner_(owner), backingStore_(this) {
+  AccessibleWindow::installAccessibleWindows();
   setSurfaceType(QSurface::RasterSurface);
   Qt::WindowFlags flags = Qt::Window;
   if (frameless) flags |= Qt::FramelessWindowHint;
@@ -41,6 +44,18 @@ void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   backingStore_.flush(region);
 }
 
+QAccessibleInterface* WindowSurface::accessibleRoot() const {
+  return QAccessible::queryAccessibleInterface(const_cast<WindowSurface*>(this));
+}
+
+void WindowSurface::announceAccessibilityChanges() {
+  if (!QAccessible::isActive()) return;
+  if (auto* accessible =
+          dynamic_cast<AccessibleWindow*>(QAccessible::queryAccessibleInterface(this))) {
+    accessible->announceChanges();
+  }
+}
+
 void WindowSurface::exposeEvent(QExposeEvent*) {
   if (!isExposed()) return;
   foundation::RunLoop::deliver([&] { owner_.surfaceExposed(); });
@@ -65,6 +80,11 @@ void WindowSurface::mousePressEvent(QMouseEvent* event) {
 }
 
 void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() == Qt::NoButton) {
+    const QPointF p = event->position();
+    foundation::RunLoop::deliver([&] { owner_.pointerMoved({p.x(), p.y()}); });
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton)) return;
   const Event dragged = eventFrom(Event::Type::MouseDragged, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(dragged); });
@@ -74,6 +94,72 @@ void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Event released = eventFrom(Event::Type::MouseUp, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(released); });
+}
+
+namespace {
+KeyEvent::Key keyFrom(const QKeyEvent& event) {
+  using Key = KeyEvent::Key;
+  // Modified keys are someone else's (Ctrl+Q closes the host), but Shift+Tab.
+  const auto modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (modifiers != Qt::NoModifier) return Key::Other;
+  switch (event.key()) {
+    case Qt::Key_Tab:
+      return (event.modifiers() & Qt::ShiftModifier) ? Key::Backtab : Key::Tab;
+    case Qt::Key_Backtab:
+      return Key::Backtab;
+    case Qt::Key_Space:
+      return Key::Space;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return Key::Return;
+    case Qt::Key_Left:
+      return Key::Left;
+    case Qt::Key_Right:
+      return Key::Right;
+    case Qt::Key_Up:
+      return Key::Up;
+    case Qt::Key_Down:
+      return Key::Down;
+    case Qt::Key_PageUp:
+      return Key::PageUp;
+    case Qt::Key_PageDown:
+      return Key::PageDown;
+    case Qt::Key_Home:
+      return Key::Home;
+    case Qt::Key_End:
+      return Key::End;
+    case Qt::Key_MediaPlay:
+      return Key::MediaPlay;
+    case Qt::Key_MediaPause:
+      return Key::MediaPause;
+    case Qt::Key_MediaTogglePlayPause:
+      return Key::MediaPlayPause;
+    case Qt::Key_MediaNext:
+      return Key::MediaNext;
+    case Qt::Key_MediaPrevious:
+      return Key::MediaPrevious;
+    default:
+      return Key::Other;
+  }
+}
+}  // namespace
+
+bool WindowSurface::event(QEvent* event) {
+  if (event->type() == QEvent::Leave) {
+    foundation::RunLoop::deliver([&] { owner_.pointerLeft(); });
+  }
+  return QWindow::event(event);
+}
+
+void WindowSurface::keyPressEvent(QKeyEvent* event) {
+  const KeyEvent key{keyFrom(*event), event->isAutoRepeat()};
+  if (key.key == KeyEvent::Key::Other) {
+    event->ignore();
+    return;
+  }
+  bool handled = false;
+  foundation::RunLoop::deliver([&] { handled = owner_.sendKeyEvent(key); });
+  event->setAccepted(handled);
 }
 
 }  // namespace appkit

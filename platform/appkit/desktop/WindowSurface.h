@@ -12,13 +12,20 @@ class Window;
 // The desktop's window that shows a Window's frames: a raster QWindow
 // without widgets. What the desktop does to it (exposing, resizing, moving
 // it to another screen, the mouse) reaches the Window as deliveries of the
-// run loop, so the display cycle follows each.
+// run loop, so the display cycle follows each; so do the keys the window's
+// views act on.
 class WindowSurface : public QWindow {
  public:
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
 
   // Copies the damaged part (in points) of the frame onto the desktop.
   void present(const QImage& frame, const QRegion& damage);
+  appkit::Window& owner() const { return owner_; }
+  // Tells screen readers, when one listens, what the last frame changed.
+  void announceAccessibilityChanges();
+  // What screen readers see of the window (an AccessibleWindow): without it
+  // the application lists no windows.
+  QAccessibleInterface* accessibleRoot() const override;
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -26,6 +33,9 @@ class WindowSurface : public QWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Also the pointer leaving, which a QWindow has no handler of its own for.
+  bool event(QEvent* event) override;
 
  private:
   // Qualified: inside a QWindow, "Window" names a kind of surface.

@@ -1,0 +1,84 @@
+#include "platform/appkit/desktop/ToolTipWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScreen>
+
+#include "platform/appkit/drawing/Font.h"
+
+namespace appkit {
+
+namespace {
+constexpr double kPadding = 6.0;
+constexpr double kWidestText = 360.0;
+// The widget's own dark and light greys.
+const QColor kBackground(44, 44, 46);
+const QColor kBorder(90, 90, 94);
+const QColor kTextColor(238, 238, 238);
+
+QFont toolTipFont() {
+  QFont font = Font::systemFontOfSize(12).qfont();
+  font.setPixelSize(12);
+  return font;
+}
+
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+}  // namespace
+
+ToolTipWindow::ToolTipWindow() : backingStore_(this) {
+  setSurfaceType(QSurface::RasterSurface);
+  setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  setTitle("vesk-today tooltip");
+}
+
+void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen* onScreen) {
+  text_ = text.size() > kLongestText ? text.left(kLongestText) + QChar(0x2026) : text;
+  const QFontMetricsF metrics(toolTipFont());
+  const QRectF needed = metrics.boundingRect(QRectF(0, 0, kWidestText, 1e6), kTextFlags, text_);
+  const QSize size(int(std::ceil(needed.width() + 2 * kPadding)),
+                   int(std::ceil(needed.height() + 2 * kPadding)));
+  QPoint place = globalPosition;
+  if (onScreen) {
+    setScreen(onScreen);
+    const QRect area = onScreen->availableGeometry();
+    place.setX(
+        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    place.setY(
+        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  }
+  setGeometry(QRect(place, size));
+  if (isVisible()) {
+    paint();
+  } else {
+    show();
+  }
+}
+
+void ToolTipWindow::exposeEvent(QExposeEvent*) {
+  if (isExposed()) paint();
+}
+
+void ToolTipWindow::paint() {
+  if (!isExposed()) return;
+  const QRect whole(QPoint(0, 0), size());
+  backingStore_.resize(size());
+  backingStore_.beginPaint(QRegion(whole));
+  {
+    QPainter painter(backingStore_.paintDevice());
+    painter.fillRect(whole, kBackground);
+    painter.setPen(kBorder);
+    painter.drawRect(QRectF(0.5, 0.5, whole.width() - 1.0, whole.height() - 1.0));
+    painter.setPen(kTextColor);
+    painter.setFont(toolTipFont());
+    painter.drawText(
+        QRectF(kPadding, kPadding, whole.width() - 2 * kPadding, whole.height() - 2 * kPadding),
+        kTextFlags, text_);
+  }
+  backingStore_.endPaint();
+  backingStore_.flush(QRegion(whole));
+}
+
+}  // namespace appkit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QBackingStore>
+#include <QString>
+#include <QWindow>
+
+namespace appkit {
+
+// A small window of its own that shows a tooltip's text beside the pointer:
+// Qt Gui has no tooltips without widgets. Plain text, wrapped to a readable
+// width, kept on the screen; the desktop's tooltip kind of window, so it
+// takes no focus and stays above the window it explains.
+class ToolTipWindow : public QWindow {
+ public:
+  // At most this much of a very long text is shown, then an ellipsis.
+  static constexpr int kLongestText = 1000;
+
+  ToolTipWindow();
+
+  // Shows `text` with its top-left corner at `globalPosition`, moved inside
+  // the screen's available area.
+  void showText(const QString& text, QPoint globalPosition, QScreen* onScreen);
+  QString text() const { return text_; }
+
+ protected:
+  void exposeEvent(QExposeEvent* event) override;
+
+ private:
+  void paint();
+  QBackingStore backingStore_;
+  QString text_;
+};
+
+}  // namespace appkit

@@ -1,0 +1,63 @@
+// What the keyboard, screen readers and tooltips need to know of the views.
+#include "widget/TodayViewController.h"
+
+using Key = appkit::KeyEvent::Key;
+
+void TodayViewController::describeControls() {
+  // Tab's order: the buttons from left to right, then the slider above them.
+  // Only one of play and pause is shown at a time; the hidden one is passed.
+  prevButton->setNextKeyView(playButton);
+  playButton->setNextKeyView(pauseButton);
+  pauseButton->setNextKeyView(nextButton);
+  nextButton->setNextKeyView(seekSlider);
+
+  // Most keyboards' one play key sends "play" on this desktop, which every
+  // player takes as play or pause; only the shown button of the two acts.
+  prevButton->setKeyEquivalents({Key::MediaPrevious});
+  playButton->setKeyEquivalents({Key::MediaPlay, Key::MediaPlayPause});
+  pauseButton->setKeyEquivalents({Key::MediaPlay, Key::MediaPause, Key::MediaPlayPause});
+  nextButton->setKeyEquivalents({Key::MediaNext});
+
+  prevButton->setAccessibilityLabel("Previous track");
+  playButton->setAccessibilityLabel("Play");
+  pauseButton->setAccessibilityLabel("Pause");
+  nextButton->setAccessibilityLabel("Next track");
+  seekSlider->setAccessibilityLabel("Seek position");
+  const std::weak_ptr<appkit::TextField> elapsed = elapsedLabel;
+  seekSlider->setAccessibilityValueDescriptionProvider([elapsed] {
+    const auto label = elapsed.lock();
+    return label ? label->stringValue() : std::string();
+  });
+
+  // The controller outlives its views (its timers hold it), so the views
+  // may ask it back without holding it.
+  for (const auto& label : {titleLabel, artistLabel, albumLabel}) {
+    const std::weak_ptr<appkit::TextField> weakLabel = label;
+    label->setAccessibilityLabelProvider([this, weakLabel] {
+      const auto shown = weakLabel.lock();
+      return shown ? lineValue(*shown) : std::string();
+    });
+    label->setToolTipProvider([this, weakLabel] {
+      const auto shown = weakLabel.lock();
+      if (!shown) return std::string();
+      const std::string value = lineValue(*shown);
+      // Shown twice, it is a line the marquee found too wide; else measured.
+      const bool clipped =
+          value != shown->stringValue() ||
+          shown->attributedStringValue()->size().width > clippedLabelHolder->frame().width();
+      return clipped ? value : std::string();
+    });
+  }
+}
+
+std::string TodayViewController::lineValue(const appkit::TextField& label) const {
+  const std::string text = label.stringValue();
+  const std::optional<std::string>& remembered = &label == titleLabel.get()    ? currentTitle
+                                                 : &label == artistLabel.get() ? currentArtist
+                                                                               : currentAlbum;
+  // The marquee appends a space and the value again.
+  if (remembered && !remembered->empty() && text == *remembered + " " + *remembered) {
+    return *remembered;
+  }
+  return text;
+}
