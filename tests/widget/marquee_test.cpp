@@ -1,6 +1,7 @@
 // Track labels too wide for their holder: the doubled text and when it is made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/appkit/drawing/AttributedString.h"
@@ -18,16 +19,19 @@ class MarqueeTest : public WidgetFixture {
   }
 };
 
-// The root's width W leaves W - 166 for the holder.
+// The root's width W leaves W - 166 for the holder, whose frame is in whole
+// points: the holder just wider than the text and the one just narrower.
 TEST_F(MarqueeTest, OnlyATextWiderThanTheHolderIsDoubled) {
   load();
   const std::string value = "Exactly As Wide As Its Holder";
   const double w = textWidth(value);
+  ASSERT_NE(w, std::floor(w));
   struct Case {
     double holderWidth;
     std::string shown;
   };
-  for (const Case& c : {Case{w, value}, Case{w + 1, value}, Case{w - 1, value + " " + value}}) {
+  for (const Case& c : {Case{std::ceil(w), value}, Case{std::ceil(w) + 1, value},
+                        Case{std::floor(w), value + " " + value}}) {
     SCOPED_TRACE(c.holderWidth - w);
     layOut(166 + c.holderWidth);
     controller->titleLabel->setStringValue(value);

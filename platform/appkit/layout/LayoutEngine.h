@@ -58,7 +58,9 @@ class LayoutEngine {
   // Valid after solve(): the view's frame in its superview's coordinates (the
   // root's origin stays where it is).
   Rect frameOf(const View& view) const;
-  // Sets the frames of `from` and every view below it, parents first. False
+  // Sets the frames of `from` and every view below it, parents first, each
+  // edge rounded to the nearest device pixel of the root's window (scale 1
+  // with no window); the solver's values stay exact. False
   // when a frame callback changed the tree (`root`'s engine is no longer this
   // one) and the rest was left for the next pass.
   bool assignFrames(View& from, View& root);
@@ -110,6 +112,8 @@ class LayoutEngine {
   void guarded(Change&& change);
   void addRecords(View& view, std::size_t parent);
   Rect frameOf(const ViewRecord& record) const;
+  static double alignedToPixels(double value, double scale);
+  Rect alignedFrameOf(const ViewRecord& record, double scale) const;
   void addFramePins(ViewRecord& record);
   void refreshContent(ViewRecord& record);
   void addContent(ViewRecord& record, int slot, double metric, float priority);
