@@ -40,6 +40,7 @@ LayoutEngine::LayoutEngine(View& root, Purpose purpose) : purpose_(purpose) {
 }
 
 void LayoutEngine::build(View& root) {
+  ++enginesBuilt_;
   addRecords(root, 0);
   guarded([&] {
     for (auto& record : records_) addFramePins(record);

@@ -68,6 +68,9 @@ class LayoutEngine {
   // Tests only: when set, asked before each change to the solver; true makes
   // that change fail as an internal solver error would.
   static std::function<bool()> injectSolverFault;
+  // Tests only: how many engines were built from a tree (rebuilds included)
+  // in this process, for layout or fitting.
+  static std::uint64_t enginesBuilt() { return enginesBuilt_; }
 
  private:
   struct ContentConstraints {
@@ -137,6 +140,8 @@ class LayoutEngine {
   Described describe(const LayoutConstraint& constraint, const layout::Constraint& solved) const;
   Described describeContent(const ViewRecord& record, int slot,
                             const layout::Constraint& solved) const;
+
+  static inline std::uint64_t enginesBuilt_ = 0;
 
   Purpose purpose_;
   layout::Solver solver_;
