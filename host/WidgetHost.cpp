@@ -58,6 +58,9 @@ bool WidgetHost::fitToContent() {
   const appkit::Rect frame = window_->frame();
   const double height = std::ceil(rootView_->frame().maxY() + margins_.bottom);
   if (height == frame.height()) return false;
+  // On its way to a smaller height the content still shows its taller frame:
+  // the window keeps its height until the move ends, then fits.
+  if (height < frame.height() && rootView_->isAnimatingFrame()) return false;
   window_->setFrame(appkit::Rect(frame.x(), frame.y(), frame.width(), height));
   background_->layoutSubtreeIfNeeded();
   return true;

@@ -37,7 +37,9 @@ class WidgetHost {
 
   // Lays out what needs it and makes the window as tall as the content's
   // frame, in whole points; true when the height changed. The widget's own
-  // layout engine answers: no second one is built.
+  // layout engine answers: no second one is built. While the content moves
+  // to a smaller height the window stays as it is, so nothing on the way is
+  // cut off; it fits at the first call after the move.
   bool fitToContent();
 
   // The widget came into view: the first time, or after it was hidden or

@@ -1,5 +1,6 @@
 // The real widget in the real host, with the host's fitting in place as the
-// program runs it.
+// program runs it: the window follows the layout change of the poll path
+// over its 0.2 s, and the host path's change is at once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,10 +59,59 @@ class WidgetInHostTest : public widget_test::WidgetFixture {
     }
     return shown;
   }
+  void expectControlsInsideTheWindow() {
+    for (const char* name : {"prevButton", "playButton", "pauseButton", "nextButton"}) {
+      const Rect shown = shownInWindow(named(name));
+      EXPECT_GE(shown.minY(), 0) << name;
+      EXPECT_LE(shown.maxY(), window->frame().height()) << name;
+    }
+  }
 
   std::unique_ptr<host::ContentFitting> fitting;
   std::unique_ptr<host::WidgetHost> widgetHost;
 };
+
+TEST_F(WidgetInHostTest, TheWindowFollowsThePollsLayoutChangeOverItsFifthOfASecond) {
+  writeState(kTrack);
+  advanceTo(0.6);
+  const View& prev = named("prevButton");
+  const Rect trackPlace = shownInWindow(prev);
+  const double trackHeight = window->frame().height();
+  ASSERT_EQ(trackPlace.x(), 136);
+  ASSERT_EQ(trackHeight, widgetHost->rootView()->frame().height());
+
+  // Track to idle at the poll of 1.0 s: halfway, the buttons stand between
+  // their two places and the window keeps the taller height.
+  writeState("{}");
+  advanceTo(1.1);
+  const Rect halfway = shownInWindow(prev);
+  EXPECT_NEAR(halfway.x(), (136 + 110) / 2.0, 1.5);
+  EXPECT_GT(halfway.y(), 18);
+  EXPECT_LT(halfway.y(), trackPlace.y());
+  EXPECT_EQ(window->frame().height(), trackHeight);
+  expectControlsInsideTheWindow();
+
+  // Once the move ends, the window fits the idle layout.
+  advanceTo(1.3);
+  const Rect idlePlace = shownInWindow(prev);
+  EXPECT_EQ(idlePlace.x(), 110);
+  EXPECT_EQ(idlePlace.y(), 18);
+  const double idleHeight = window->frame().height();
+  EXPECT_EQ(idleHeight, 62) << "the slider's top, 18, and the button row with 18 below";
+  EXPECT_FALSE(widgetHost->rootView()->isAnimatingFrame());
+
+  // Idle to track at 1.5 s: the window is tall at once, the buttons move down.
+  writeState(kTrack);
+  advanceTo(1.6);
+  const Rect back = shownInWindow(prev);
+  EXPECT_EQ(window->frame().height(), trackHeight);
+  EXPECT_NEAR(back.x(), (136 + 110) / 2.0, 1.5);
+  EXPECT_GT(back.y(), idlePlace.y());
+  EXPECT_LT(back.y(), trackPlace.y());
+  expectControlsInsideTheWindow();
+  advanceTo(1.8);
+  EXPECT_EQ(shownInWindow(prev), trackPlace);
+}
 
 // The time labels change every second while a track plays, and the window
 // is refitted from the widget's own layout: no engine is built for it.
