@@ -87,6 +87,23 @@ TEST_F(MarqueeTest, StartScrollingBeforeAnyValueEmptiesTheLabels) {
   }
 }
 
+// scrollField lays the holder out before it measures: a width the window was
+// just given counts, though no layout pass has run since.
+TEST_F(MarqueeTest, TheHoldersPendingWidthIsTheOneMeasuredAgainst) {
+  load();  // 320 wide: a holder of 154
+  const std::string value = "A Title Of Middle Width";
+  const double w = textWidth(value);
+  ASSERT_GT(w, 84);
+  ASSERT_LT(w, 154);
+  window->setFrame(appkit::Rect(0, 0, 250, window->frame().height()));  // a holder of 84
+  ASSERT_TRUE(root->needsLayout());
+  controller->titleLabel->setStringValue(value);
+  controller->scrollField(controller->titleLabel);
+  EXPECT_EQ(controller->clippedLabelHolder->frame().width(), 84);
+  EXPECT_EQ(controller->titleLabel->stringValue(), value + " " + value);
+  EXPECT_NE(controller->titleLabel->layer()->animationForKey("transform"), nullptr);
+}
+
 // A holder that changes width with no new value re-measures nothing.
 TEST_F(MarqueeTest, AWiderHolderDoesNotUndoAPass) {
   const std::string wide(30, 'W');
@@ -213,6 +230,34 @@ TEST_F(MarqueeTimingTest, PassesGoOnThroughPollsAndStartAnewAtOneSecond) {
   advanceTo(3.0);  // polls at 1.5, 2.0, 2.5, 3.0 found the same title
   EXPECT_EQ(layer->animationForKey("transform"), second);
   EXPECT_NEAR(layer->presentationTransform().m41, -40.0, 1e-6);
+}
+
+// A changed line ends its label's running pass, whether or not a new one
+// follows: a short title on the poll's path, a long one on the host's.
+TEST_F(MarqueeTimingTest, ANewValueEndsTheRunningPass) {
+  const std::string wide(40, 'W');
+  writeState(R"({"title": ")" + wide + "\"}");
+  load();
+  advanceTo(1.2);  // passing since startScrolling at 1.0
+  const auto& label = controller->titleLabel;
+  ASSERT_NEAR(label->layer()->presentationTransform().m41, -4.0, 1e-6);
+
+  writeState(R"({"title": "Outro"})");
+  advanceTo(1.5);
+  EXPECT_EQ(label->stringValue(), "Outro");
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(label->layer()->presentationTransform().m41, 0.0);
+
+  writeState(R"({"title": ")" + wide + "\"}");
+  advanceTo(2.5);  // passing again, since the poll of 2.0
+  ASSERT_NE(label->layer()->animationForKey("transform"), nullptr);
+  const std::string other(40, 'M');
+  writeState(R"({"title": ")" + other + "\"}");
+  writeLastState("{}");
+  controller->widgetPerformUpdateWithCompletionHandler([](notification_center::UpdateResult) {});
+  EXPECT_EQ(label->stringValue(), other);  // shown plain, no pass until the next tick
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(label->layer()->presentationTransform().m41, 0.0);
 }
 
 TEST_F(MarqueeTimingTest, RasterizationFollowsTheScreenEveryTwoSeconds) {
