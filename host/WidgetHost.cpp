@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/notification_center/ExtensionLoader.h"
 
 namespace host {
@@ -20,6 +21,7 @@ WidgetHost::WidgetHost(const std::string& manifestPath, std::shared_ptr<appkit::
   }
   background_ = std::make_shared<appkit::View>();
   background_->addSubview(rootView_);
+  placeRootInsideMargins();
   window_->setContentView(background_);
   window_->setFrame(appkit::Rect(window_->frame().x(), window_->frame().y(), width, 0.0));
   fitToContent();
@@ -27,16 +29,41 @@ WidgetHost::WidgetHost(const std::string& manifestPath, std::shared_ptr<appkit::
 
 WidgetHost::~WidgetHost() = default;
 
+// The root's place and width are the window's; its height is left to the
+// content, so the widget's own layout pass (inside an animation group, when
+// the widget runs one) answers how tall the window must be.
+void WidgetHost::placeRootInsideMargins() {
+  using appkit::LayoutAttribute;
+  using appkit::LayoutConstraint;
+  using appkit::LayoutRelation;
+  rootView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+  const auto pin = [&](LayoutAttribute first, LayoutAttribute second, double constant) {
+    return LayoutConstraint::constraintWithItem(rootView_, first, LayoutRelation::Equal,
+                                                background_, second, 1.0, constant);
+  };
+  background_->addConstraints(
+      {pin(LayoutAttribute::Left, LayoutAttribute::Left, margins_.left),
+       pin(LayoutAttribute::Top, LayoutAttribute::Top, margins_.top),
+       pin(LayoutAttribute::Right, LayoutAttribute::Right, -margins_.right)});
+  // Where the content leaves its height open, as small as it allows.
+  auto shortest = LayoutConstraint::constraintWithItem(rootView_, LayoutAttribute::Height,
+                                                       LayoutRelation::Equal, nullptr,
+                                                       LayoutAttribute::NotAnAttribute, 1.0, 0.0);
+  shortest->setPriority(kShortestContentPriority);
+  background_->addConstraint(shortest);
+}
+
 bool WidgetHost::fitToContent() {
+  if (background_->needsLayout()) background_->layoutSubtreeIfNeeded();
   const appkit::Rect frame = window_->frame();
-  const double contentWidth = std::max(0.0, frame.width() - margins_.left - margins_.right);
-  const double height = std::ceil(rootView_->fittingSize().height) + margins_.top + margins_.bottom;
-  const bool changed = height != frame.height();
-  if (changed) window_->setFrame(appkit::Rect(frame.x(), frame.y(), frame.width(), height));
-  rootView_->setFrame(appkit::Rect(margins_.left, margins_.top, contentWidth,
-                                   height - margins_.top - margins_.bottom));
+  const double height = std::ceil(rootView_->frame().maxY() + margins_.bottom);
+  if (height == frame.height()) return false;
+  // On its way to a smaller height the content still shows its taller frame:
+  // the window keeps its height until the move ends, then fits.
+  if (height < frame.height() && rootView_->isAnimatingFrame()) return false;
+  window_->setFrame(appkit::Rect(frame.x(), frame.y(), frame.width(), height));
   background_->layoutSubtreeIfNeeded();
-  return changed;
+  return true;
 }
 
 void WidgetHost::widgetDidAppear() {

@@ -35,8 +35,11 @@ class WidgetHost {
   const std::shared_ptr<appkit::View>& rootView() const { return rootView_; }
   notification_center::EdgeInsets marginInsets() const { return margins_; }
 
-  // Makes the window as tall as the content needs at the window's width, and
-  // lays it out; true when the height changed.
+  // Lays out what needs it and makes the window as tall as the content's
+  // frame, in whole points; true when the height changed. The widget's own
+  // layout engine answers: no second one is built. While the content moves
+  // to a smaller height the window stays as it is, so nothing on the way is
+  // cut off; it fits at the first call after the move.
   bool fitToContent();
 
   // The widget came into view: the first time, or after it was hidden or
@@ -52,6 +55,11 @@ class WidgetHost {
   int updateRequestCount() const { return updateRequests_; }
 
  private:
+  // Low enough that any constraint of the content outweighs it.
+  static constexpr float kShortestContentPriority = 50.0f;
+
+  void placeRootInsideMargins();
+
   std::shared_ptr<appkit::Window> window_;
   std::shared_ptr<notification_center::ViewController> controller_;
   notification_center::WidgetProviding* widget_ = nullptr;  // the controller, as a widget

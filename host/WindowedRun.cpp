@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "host/ContentFitting.h"
 #include "host/SignalNotifier.h"
 #include "host/UserFile.h"
 #include "host/ViewDescription.h"
@@ -57,40 +58,19 @@ appkit::Point openingPlace(const WindowPlace& place, appkit::Size size) {
           area.top() + kScreenMargin};
 }
 
-// A run loop observer for as long as the scope lasts, however it ends.
-class ObserverScope {
- public:
-  explicit ObserverScope(foundation::RunLoop::Observer observer)
-      : token_(foundation::RunLoop::addObserver(std::move(observer))) {}
-  ~ObserverScope() { foundation::RunLoop::removeObserver(token_); }
-  ObserverScope(const ObserverScope&) = delete;
-  ObserverScope& operator=(const ObserverScope&) = delete;
-
- private:
-  std::uint64_t token_;
-};
 
 }  // namespace
 
 int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {
-  // The height follows the content. Observers run in the order they were
-  // added, and the display cycle's comes with the first window: added before
-  // it, this one refits after everything the run loop delivers, before the
-  // window lays out and draws, so a frame never shows the old height.
-  WidgetHost* fitted = nullptr;
-  const ObserverScope fitting([&] {
-    if (fitted &&
-        (fitted->window()->contentView()->needsLayout() || fitted->rootView()->needsLayout())) {
-      fitted->fitToContent();
-    }
-  });
+  // The height follows the content; made before the first window (see there).
+  ContentFitting fitting;
 
   auto window = std::make_shared<appkit::Window>();
   window->setTitle("vesk-today");
   window->setFrameless(true);
   window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
   WidgetHost widgetHost(manifestPath, window, options.width);
-  fitted = &widgetHost;
+  fitting.follow(&widgetHost);
 
   // Before the window shows: whoever waits for it may signal at once.
   std::vector<std::unique_ptr<SignalNotifier>> notifiers;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 
 #include "TodayFixture.h"
 
@@ -59,6 +60,15 @@ TEST_F(HeadlessTest, TheWidgetShowsWhatThePlayerPlays) {
   EXPECT_TRUE(view(tree, "albumArt")["image"].toBool());
   // The window is as tall as the content.
   EXPECT_GE(tree["height"].toDouble(), frame(tree, "albumArt").bottom());
+  // The frames described are those drawn, on whole points at scale 1: the
+  // slider's top, 17.5 in the constraints, is at 18.
+  for (const QString& name : tree["views"].toObject().keys()) {
+    const QRectF f = frame(tree, name.toUtf8().constData());
+    for (const double edge : {f.left(), f.top(), f.right(), f.bottom()}) {
+      EXPECT_EQ(edge, std::round(edge)) << name.toStdString();
+    }
+  }
+  EXPECT_EQ(frame(tree, "seekSlider").top(), 18);
 
   // The artwork in the frame is the player's artwork, scaled to fit.
   const QImage frameImage(snapshot);

@@ -119,11 +119,19 @@ TEST_F(WidgetHostTest, TheContentIsLaidOutInsideTheMarginsTheWidgetAsksFor) {
 TEST_F(WidgetHostTest, TheHeightFollowsTheContent) {
   const auto host = start();
   EXPECT_FALSE(host->fitToContent());
-  ProbeWidget::heightConstraint->setConstant(24.4);
-  EXPECT_TRUE(host->fitToContent());
-  EXPECT_EQ(window->frame().height(), 25) << "whole points, never cut off";
-  EXPECT_EQ(window->frame().width(), 320);
-  EXPECT_EQ(host->rootView()->frame().height(), 25);
+  // Frames land on whole pixels, and the window takes whole points: the
+  // content's frame always fits inside.
+  struct Case {
+    double content, shown;
+  };
+  for (const Case c : {Case{24.6, 25}, Case{24.4, 24}, Case{60, 60}}) {
+    ProbeWidget::heightConstraint->setConstant(c.content);
+    EXPECT_TRUE(host->fitToContent()) << c.content;
+    EXPECT_EQ(window->frame().height(), c.shown) << c.content;
+    EXPECT_EQ(window->frame().width(), 320);
+    EXPECT_EQ(host->rootView()->frame().height(), c.shown);
+    EXPECT_EQ(host->rootView()->subviews()[0]->frame().height(), c.shown);
+  }
 }
 
 TEST_F(WidgetHostTest, AnUpdateIsRequestedEachTimeTheWidgetComesIntoView) {

@@ -117,10 +117,10 @@ class WidgetFixture : public testing::Test {
   }
 
   // What the host does after content changed: the width stays, the height is
-  // what the content needs.
+  // what the content needs, in whole points as a window's is.
   void layOut(std::optional<double> width = std::nullopt) {
     const double w = width.value_or(window->frame().width());
-    window->setFrame(appkit::Rect(0, 0, w, root->fittingSize().height));
+    window->setFrame(appkit::Rect(0, 0, w, std::ceil(root->fittingSize().height)));
     root->layoutSubtreeIfNeeded();
   }
 

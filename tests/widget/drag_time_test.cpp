@@ -70,7 +70,7 @@ class DragTimeTest : public WidgetFixture {
   // What the labels should show for the slider as it stands, on a 4:00 track.
   std::pair<std::string, std::string> expectedAtKnob() const {
     const long long at = std::llround(controller->seekSlider->doubleValue() * 240);
-    char e[16], r[16];
+    char e[48], r[48];
     std::snprintf(e, sizeof e, "%lld:%02lld", at / 60, at % 60);
     std::snprintf(r, sizeof r, "-%lld:%02lld", (240 - at) / 60, (240 - at) % 60);
     return {e, r};

@@ -1,6 +1,7 @@
 // Track labels too wide for their holder: the doubled text and when it is made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/appkit/drawing/AttributedString.h"
@@ -18,16 +19,19 @@ class MarqueeTest : public WidgetFixture {
   }
 };
 
-// The root's width W leaves W - 166 for the holder.
+// The root's width W leaves W - 166 for the holder, whose frame is in whole
+// points: the holder just wider than the text and the one just narrower.
 TEST_F(MarqueeTest, OnlyATextWiderThanTheHolderIsDoubled) {
   load();
   const std::string value = "Exactly As Wide As Its Holder";
   const double w = textWidth(value);
+  ASSERT_NE(w, std::floor(w));
   struct Case {
     double holderWidth;
     std::string shown;
   };
-  for (const Case& c : {Case{w, value}, Case{w + 1, value}, Case{w - 1, value + " " + value}}) {
+  for (const Case& c : {Case{std::ceil(w), value}, Case{std::ceil(w) + 1, value},
+                        Case{std::floor(w), value + " " + value}}) {
     SCOPED_TRACE(c.holderWidth - w);
     layOut(166 + c.holderWidth);
     controller->titleLabel->setStringValue(value);
@@ -81,6 +85,23 @@ TEST_F(MarqueeTest, StartScrollingBeforeAnyValueEmptiesTheLabels) {
        {controller->titleLabel, controller->artistLabel, controller->albumLabel}) {
     EXPECT_EQ(label->stringValue(), "");
   }
+}
+
+// scrollField lays the holder out before it measures: a width the window was
+// just given counts, though no layout pass has run since.
+TEST_F(MarqueeTest, TheHoldersPendingWidthIsTheOneMeasuredAgainst) {
+  load();  // 320 wide: a holder of 154
+  const std::string value = "A Title Of Middle Width";
+  const double w = textWidth(value);
+  ASSERT_GT(w, 84);
+  ASSERT_LT(w, 154);
+  window->setFrame(appkit::Rect(0, 0, 250, window->frame().height()));  // a holder of 84
+  ASSERT_TRUE(root->needsLayout());
+  controller->titleLabel->setStringValue(value);
+  controller->scrollField(controller->titleLabel);
+  EXPECT_EQ(controller->clippedLabelHolder->frame().width(), 84);
+  EXPECT_EQ(controller->titleLabel->stringValue(), value + " " + value);
+  EXPECT_NE(controller->titleLabel->layer()->animationForKey("transform"), nullptr);
 }
 
 // A holder that changes width with no new value re-measures nothing.
@@ -209,6 +230,34 @@ TEST_F(MarqueeTimingTest, PassesGoOnThroughPollsAndStartAnewAtOneSecond) {
   advanceTo(3.0);  // polls at 1.5, 2.0, 2.5, 3.0 found the same title
   EXPECT_EQ(layer->animationForKey("transform"), second);
   EXPECT_NEAR(layer->presentationTransform().m41, -40.0, 1e-6);
+}
+
+// A changed line ends its label's running pass, whether or not a new one
+// follows: a short title on the poll's path, a long one on the host's.
+TEST_F(MarqueeTimingTest, ANewValueEndsTheRunningPass) {
+  const std::string wide(40, 'W');
+  writeState(R"({"title": ")" + wide + "\"}");
+  load();
+  advanceTo(1.2);  // passing since startScrolling at 1.0
+  const auto& label = controller->titleLabel;
+  ASSERT_NEAR(label->layer()->presentationTransform().m41, -4.0, 1e-6);
+
+  writeState(R"({"title": "Outro"})");
+  advanceTo(1.5);
+  EXPECT_EQ(label->stringValue(), "Outro");
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(label->layer()->presentationTransform().m41, 0.0);
+
+  writeState(R"({"title": ")" + wide + "\"}");
+  advanceTo(2.5);  // passing again, since the poll of 2.0
+  ASSERT_NE(label->layer()->animationForKey("transform"), nullptr);
+  const std::string other(40, 'M');
+  writeState(R"({"title": ")" + other + "\"}");
+  writeLastState("{}");
+  controller->widgetPerformUpdateWithCompletionHandler([](notification_center::UpdateResult) {});
+  EXPECT_EQ(label->stringValue(), other);  // shown plain, no pass until the next tick
+  EXPECT_EQ(label->layer()->animationForKey("transform"), nullptr);
+  EXPECT_EQ(label->layer()->presentationTransform().m41, 0.0);
 }
 
 TEST_F(MarqueeTimingTest, RasterizationFollowsTheScreenEveryTwoSeconds) {

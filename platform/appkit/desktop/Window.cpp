@@ -111,7 +111,10 @@ void Window::surfaceScreenChanged(QScreen* screen) {
 }
 
 void Window::setScreen(std::shared_ptr<Screen> screen) {
+  const double scaleBefore = backingScaleFactor();
   screen_ = std::move(screen);
+  // Frames sit on the device pixel grid: another density needs them aligned anew.
+  if (contentView_ && backingScaleFactor() != scaleBefore) contentView_->setNeedsLayout(true);
 }
 
 double Window::backingScaleFactor() const {

@@ -54,6 +54,23 @@ QFont::Weight weightForStyle(const std::string& style) {
   return QFont::Normal;
 }
 
+// An installed colour emoji face, or none. Emoji that a face lacks come from
+// it ahead of the desktop's fallbacks, which would pick a monochrome face
+// (Symbola) first.
+const QString& colourEmojiFamily() {
+  static const QString family = [] {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& candidate : families) {
+      if (candidate.compare("Noto Color Emoji", Qt::CaseInsensitive) == 0) return candidate;
+    }
+    for (const QString& candidate : families) {
+      if (candidate.contains("Color Emoji", Qt::CaseInsensitive)) return candidate;
+    }
+    return QString();
+  }();
+  return family;
+}
+
 // The whole pixel size at which to hold a face of `points`, exact when a
 // small power of two makes it whole, else to 1/64 of a point.
 int wholePixelSize(double points) {
@@ -82,7 +99,11 @@ struct Font::Face {
 
   static QFont makeQFont(const QString& family, QFont::Weight weight, bool italic, int pixels) {
     QFont font;
-    font.setFamilies({family});
+    QStringList families{family};
+    if (!colourEmojiFamily().isEmpty() && family != colourEmojiFamily()) {
+      families.append(colourEmojiFamily());
+    }
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(weight);
     font.setItalic(italic);

@@ -1,9 +1,11 @@
 #include "platform/appkit/layout/LayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <utility>
 
+#include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/layout/LayoutText.h"
 
 namespace appkit {
@@ -38,6 +40,7 @@ LayoutEngine::LayoutEngine(View& root, Purpose purpose) : purpose_(purpose) {
 }
 
 void LayoutEngine::build(View& root) {
+  ++enginesBuilt_;
   addRecords(root, 0);
   guarded([&] {
     for (auto& record : records_) addFramePins(record);
@@ -382,13 +385,43 @@ Rect LayoutEngine::frameOf(const ViewRecord& record) const {
               record.width.value(), record.height.value());
 }
 
+double LayoutEngine::alignedToPixels(double value, double scale) {
+  // The bias keeps a solver value a hair either side of a half pixel from
+  // rounding one way in one pass and the other way in the next.
+  return std::floor(value * scale + 0.5 + 1e-7) / scale;
+}
+
+Rect LayoutEngine::alignedFrameOf(const ViewRecord& record, double scale) const {
+  const Rect current = record.view->frame_;
+  if (record.isRoot) {
+    return Rect(current.x(), current.y(), alignedToPixels(record.width.value(), scale),
+                alignedToPixels(record.height.value(), scale));
+  }
+  const double left = alignedToPixels(record.left.value(), scale);
+  const double top = alignedToPixels(record.top.value(), scale);
+  const double right = alignedToPixels(record.left.value() + record.width.value(), scale);
+  const double bottom = alignedToPixels(record.top.value() + record.height.value(), scale);
+  // Relative to where the superview really is, which is aligned too (or kept
+  // as it was given), so the view's edges land on the grid in the window.
+  Point parentOrigin{0.0, 0.0};
+  for (const ViewRecord* parent = &records_[record.parent]; !parent->isRoot;
+       parent = &records_[parent->parent]) {
+    parentOrigin.x += parent->view->frame_.x();
+    parentOrigin.y += parent->view->frame_.y();
+  }
+  return Rect(left - parentOrigin.x, top - parentOrigin.y, right - left, bottom - top);
+}
+
 bool LayoutEngine::assignFrames(View& from, View& root) {
   auto it = indexOf_.find(&from);
   if (it == indexOf_.end()) return true;
+  const auto window = root.window();
+  const double windowScale = window ? window->backingScaleFactor() : 1.0;
+  const double scale = windowScale > 0.0 ? windowScale : 1.0;
   for (std::size_t i = it->second, end = records_[i].subtreeEnd; i < end; ++i) {
     ViewRecord& record = records_[i];
     if (!record.keepsFrame) {
-      record.view->setFrame(frameOf(record));
+      record.view->setFrame(alignedFrameOf(record, scale));
       if (root.layoutEngine_.get() != this) return false;
     }
     record.view->needsLayout_ = false;

@@ -58,7 +58,9 @@ class LayoutEngine {
   // Valid after solve(): the view's frame in its superview's coordinates (the
   // root's origin stays where it is).
   Rect frameOf(const View& view) const;
-  // Sets the frames of `from` and every view below it, parents first. False
+  // Sets the frames of `from` and every view below it, parents first, each
+  // edge rounded to the nearest device pixel of the root's window (scale 1
+  // with no window); the solver's values stay exact. False
   // when a frame callback changed the tree (`root`'s engine is no longer this
   // one) and the rest was left for the next pass.
   bool assignFrames(View& from, View& root);
@@ -66,6 +68,9 @@ class LayoutEngine {
   // Tests only: when set, asked before each change to the solver; true makes
   // that change fail as an internal solver error would.
   static std::function<bool()> injectSolverFault;
+  // Tests only: how many engines were built from a tree (rebuilds included)
+  // in this process, for layout or fitting.
+  static std::uint64_t enginesBuilt() { return enginesBuilt_; }
 
  private:
   struct ContentConstraints {
@@ -110,6 +115,8 @@ class LayoutEngine {
   void guarded(Change&& change);
   void addRecords(View& view, std::size_t parent);
   Rect frameOf(const ViewRecord& record) const;
+  static double alignedToPixels(double value, double scale);
+  Rect alignedFrameOf(const ViewRecord& record, double scale) const;
   void addFramePins(ViewRecord& record);
   void refreshContent(ViewRecord& record);
   void addContent(ViewRecord& record, int slot, double metric, float priority);
@@ -133,6 +140,8 @@ class LayoutEngine {
   Described describe(const LayoutConstraint& constraint, const layout::Constraint& solved) const;
   Described describeContent(const ViewRecord& record, int slot,
                             const layout::Constraint& solved) const;
+
+  static inline std::uint64_t enginesBuilt_ = 0;
 
   Purpose purpose_;
   layout::Solver solver_;

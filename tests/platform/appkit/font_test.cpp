@@ -88,3 +88,31 @@ TEST(FontTest, SizesThatAreNoMultipleOfAHalfStayCloseToExact) {
   const Font font = Font::systemFontOfSize(13.3);
   EXPECT_NEAR(font.ascender(), interFile("Regular", 13.3).ascent(), 0.02);
 }
+
+// Emoji that Inter lacks are drawn from the colour emoji face, ahead of the
+// monochrome Symbola that the desktop's fallbacks would pick: the glyph's
+// pixels are coloured, not grey, at every scale.
+TEST(FontTest, EmojiAreDrawnInColour) {
+  const auto saturated = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = QColor::fromRgba(image.pixel(x, y));
+        if (c.alpha() > 128 && c.hsvSaturation() > 100) ++count;
+      }
+    }
+    return count;
+  };
+  for (double scale : {1.0, 2.0}) {
+    auto label = std::make_shared<appkit::TextField>();
+    label->setBezeled(false);
+    label->setFont(Font::fontWithName("Inter-Medium", 13.5));
+    label->setTextColor(appkit::Color::colorWithDeviceWhite(1.0f, 1.0f));
+    label->setStringValue("Sunny \U0001F31E Days \U0001F3B8");
+    label->setFrame(appkit::Rect(0, 0, 140, 20));
+    const QImage image = appkit::renderViewToImage(*label, scale);
+    // Two glyphs of some 13 by 13 points, mostly coloured; Symbola's would be white.
+    EXPECT_GT(saturated(image), 100 * scale * scale)
+        << "scale " << scale << ": is fonts-noto-color-emoji installed (scripts/setup)?";
+  }
+}

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -189,7 +191,8 @@ TEST_F(LayoutConstraintTest, SetConstantMovesAnInstalledConstraintInPlace) {
   for (double constant : {0.0, -40.5, 17.0, 3.0}) {
     left->setConstant(constant);
     EXPECT_TRUE(root->needsLayout());
-    EXPECT_EQ(layOut().x(), constant);
+    // The frame's edges land on whole pixels (no window: scale 1), half up.
+    EXPECT_EQ(layOut().x(), std::floor(constant + 0.5));
     EXPECT_FALSE(root->needsLayout());
   }
   EXPECT_EQ(left->holder(), box);
