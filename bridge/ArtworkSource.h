@@ -11,7 +11,7 @@
 // The longest mpris:artUrl kept: a data: URL of the largest artwork the
 // widget reads, in base64, with room for its header.
 inline constexpr qsizetype kMaxArtUrlLength =
-    qsizetype(protocol::kMaxArtworkFileLength / 3 * 4 + 4096);
+    qsizetype(protocol::kMaxArtworkFileLength) / 3 * 4 + 4096;
 
 // As long as the widget gives a decode: a file that takes longer to read is
 // on a mount that hangs, or too slow to show.

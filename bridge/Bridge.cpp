@@ -336,7 +336,7 @@ void Bridge::publishArtwork() {
   artwork_.fetch(artUrl);
 }
 
-void Bridge::artworkFetched(const QString& artUrl, Artwork artwork) {
+void Bridge::artworkFetched(const QString& artUrl, const Artwork& artwork) {
   // The artwork of a URL that a newer track has left behind is dropped.
   if (artUrl != wantedArtUrl_) return;
   if (artwork.outcome == Artwork::Outcome::Unchanged) {

@@ -88,7 +88,7 @@ class Bridge : public QObject {
   void publishSoon();
   void publish();
   void publishArtwork();
-  void artworkFetched(const QString& artUrl, Artwork artwork);
+  void artworkFetched(const QString& artUrl, const Artwork& artwork);
   void report(const std::string& message);
 
   QDBusConnection bus_;

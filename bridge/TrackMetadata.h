@@ -35,9 +35,9 @@ TrackMetadata trackFromMetadata(const QVariantMap& metadata);
 QVariant unwrapVariant(QVariant value);
 // An a{sv} however Qt delivered it: a map, or a D-Bus argument of that
 // signature; none for anything else.
-std::optional<QVariantMap> variantMap(const QVariant& value);
+std::optional<QVariantMap> variantMap(const QVariant& wrapped);
 // A D-Bus integer or a finite floating-point number, as whole microseconds;
 // none for anything else or anything out of range.
-std::optional<std::int64_t> microseconds(const QVariant& value);
+std::optional<std::int64_t> microseconds(const QVariant& wrapped);
 // A text value, cut to kMaxTextLength; none unless it is a string.
-std::optional<QString> boundedText(const QVariant& value);
+std::optional<QString> boundedText(const QVariant& wrapped);

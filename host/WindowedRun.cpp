@@ -58,7 +58,6 @@ appkit::Point openingPlace(const WindowPlace& place, appkit::Size size) {
           area.top() + kScreenMargin};
 }
 
-
 }  // namespace
 
 int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {

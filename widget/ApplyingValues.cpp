@@ -46,7 +46,7 @@ void TodayViewController::setPlaying(bool playing) {
 
 void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& values,
                                            bool animateIfNeeded,
-                                           CompletionHandler completionHandler) {
+                                           const CompletionHandler& completionHandler) {
   const auto artist = stringMember(values, protocol::kArtistKey);
   const auto album = stringMember(values, protocol::kAlbumKey);
   const auto title = stringMember(values, protocol::kTitleKey);

@@ -51,7 +51,7 @@ void TodayViewController::describeControls() {
 }
 
 std::string TodayViewController::lineValue(const appkit::TextField& label) const {
-  const std::string text = label.stringValue();
+  std::string text = label.stringValue();
   const std::optional<std::string>& remembered = &label == titleLabel.get()    ? currentTitle
                                                  : &label == artistLabel.get() ? currentArtist
                                                                                : currentAlbum;

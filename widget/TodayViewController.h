@@ -52,7 +52,7 @@ class TodayViewController : public notification_center::ViewController,
                       CompletionHandler completionHandler);
   // An empty handler is none.
   void updateWithValues(const std::optional<PlaybackValues>& values, bool animateIfNeeded,
-                        CompletionHandler completionHandler);
+                        const CompletionHandler& completionHandler);
   void updateImage(const std::optional<foundation::Data>& data);
   void sliderSeek(const Sender& sender);
   void prev(const Sender& sender);

@@ -41,7 +41,7 @@ inline constexpr float kLayoutPriorityDefaultLow = 250.0f;
 class View : public std::enable_shared_from_this<View>, public quartz::LayerDelegate {
  public:
   View();
-  virtual ~View();
+  ~View() override;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 

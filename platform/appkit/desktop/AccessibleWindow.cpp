@@ -64,6 +64,7 @@ std::vector<std::shared_ptr<View>> AccessibleWindow::shownViews() const {
 
   // Reading order: by height first, then rows from the left.
   std::vector<std::pair<Point, std::shared_ptr<View>>> placed;
+  placed.reserve(found.size());
   for (const auto& view : found) placed.emplace_back(middleInWindow(*view), view);
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first.y < b.first.y; });
@@ -77,6 +78,7 @@ std::vector<std::shared_ptr<View>> AccessibleWindow::shownViews() const {
     start = end;
   }
   std::vector<std::shared_ptr<View>> ordered;
+  ordered.reserve(placed.size());
   for (auto& entry : placed) ordered.push_back(std::move(entry.second));
   return ordered;
 }
