@@ -80,6 +80,15 @@ TEST(LongLife, KeepsEveryRequiredConstraintExact) {
   EXPECT_EQ(run.outcome(), "ok");
 }
 
+// Thirds enter the rows here, so every pivot rounds, and each cycle of the
+// toggling used to grow what earlier ones had rounded: by the end a weight
+// that is zero read -3.9e-8, past the cut to zero, and the last removal
+// found the objective unbounded.
+TEST(LongLife, RoundingDoesNotBuildUpOverThousandsOfToggles) {
+  const ScriptRun run = replay("toggling_rounding_builds_up_4649ops.script");
+  EXPECT_EQ(run.outcome(), "ok");
+}
+
 // Two layouts of unit-coefficient constraints with whole constants switched
 // back and forth, as a widget does for days: each switch puts one layout in as
 // new constraints and takes out some of what the last switches put in (so
