@@ -362,6 +362,7 @@ Symbol Tableau::dualEnteringSymbol(const Row& row, double direction) const {
 void Tableau::openJournal() {
   rows_.openJournal();
   objective_.openJournal();
+  journaledRowOperations_ = rowOperations_;
 }
 
 void Tableau::closeJournal() {
@@ -372,6 +373,9 @@ void Tableau::closeJournal() {
 void Tableau::rollBack() {
   rows_.rollBack();
   objective_.rollBack();
+  // Else a refused operation would move the next recompute, and with it the
+  // roundings of every later answer.
+  rowOperations_ = journaledRowOperations_;
   infeasible_.clear();
 }
 

@@ -114,6 +114,7 @@ class Tableau {
   std::vector<Symbol> infeasible_;
   std::uint64_t nextId_ = 1;
   std::uint64_t rowOperations_ = 0;
+  std::uint64_t journaledRowOperations_ = 0;  // as they were when the journal opened
 
   // Constants changed by the last shift, for putting them back.
   std::vector<std::pair<Symbol, double>> shifted_;
