@@ -212,7 +212,9 @@ void SolverImpl::recomputeIfDue() {
   std::vector<std::pair<Symbol, double>> errors;
   equations.reserve(byMarker.size());
   for (const auto& [marker, entry] : byMarker) {
-    const auto& [constraint, tag] = *entry;
+    // Named, not bound: clang 14 cannot capture a structured binding.
+    const Constraint& constraint = entry->first;
+    const Tag& tag = entry->second;
     equations.push_back(equationOf(constraint, tag));
     forEachError(constraint, tag,
                  [&](Symbol error) { errors.emplace_back(error, constraint.priority()); });
