@@ -77,6 +77,13 @@ void Objective::relayout(std::size_t levelsBefore, std::size_t inserted, std::si
   weights_ = std::move(relaid);
 }
 
+void Objective::clearWeights() {
+  std::fill(weights_.begin(), weights_.end(), 0.0);
+  std::fill(symbols_.begin(), symbols_.end(), Symbol());
+  std::fill(isCandidate_.begin(), isCandidate_.end(), 0);
+  candidates_.clear();
+}
+
 void Objective::insert(Symbol symbol, double priority, double coefficient) {
   const std::size_t k = levelIndex(priority);
   if (k == levels_.size()) {

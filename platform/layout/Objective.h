@@ -28,6 +28,9 @@ class Objective {
   void retainLevel(double priority);
   void releaseLevel(double priority);
 
+  // Takes every weight out and keeps the levels, for building the weights afresh.
+  void clearWeights();
+
   void insert(Symbol symbol, double priority, double coefficient);
   void insert(const Row& row, double priority, double coefficient);
   void substitute(Symbol symbol, const Row& row);

@@ -1,5 +1,6 @@
 #include "platform/layout/SolverImpl.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,7 @@ void SolverImpl::addConstraint(const Constraint& constraint) {
   }
   constraints_.emplace(constraint, tag);
   tableau_.optimize();
+  recomputeIfDue();
 }
 
 void SolverImpl::removeConstraint(const Constraint& constraint) {
@@ -66,16 +68,13 @@ void SolverImpl::removeConstraint(const Constraint& constraint) {
   const Tag tag = it->second;
   constraints_.erase(it);
 
-  if (!constraint.isRequired()) {
-    if (tag.marker.kind() == Symbol::Kind::Error) {
-      removeErrorEffects(tag.marker, constraint.priority());
-    }
-    if (tag.other.valid()) removeErrorEffects(tag.other, constraint.priority());
-  }
+  forEachError(constraint, tag,
+               [&](Symbol error) { removeErrorEffects(error, constraint.priority()); });
   tableau_.removeMarker(tag.marker);
   if (!constraint.isRequired()) tableau_.objective().releaseLevel(constraint.priority());
   releaseVariables(constraint);
   tableau_.optimize();
+  recomputeIfDue();
   renumberIfSparse();
 }
 
@@ -89,6 +88,7 @@ bool SolverImpl::setConstant(const Constraint& constraint, double newConstant) {
     return false;
   }
   tag.constant = newConstant;
+  recomputeIfDue();
   return true;
 }
 
@@ -147,37 +147,79 @@ Row SolverImpl::createRow(const Constraint& constraint, Tag& tag, std::vector<Va
   const bool required = constraint.isRequired();
   Objective& objective = tableau_.objective();
   if (!required) objective.retainLevel(constraint.priority());
-  switch (constraint.relation()) {
-    case Relation::LessOrEqual:
-    case Relation::GreaterOrEqual: {
-      const double sign = constraint.relation() == Relation::LessOrEqual ? 1.0 : -1.0;
-      tag.marker = tableau_.newSymbol(Symbol::Kind::Slack);
-      row.insert(tag.marker, sign);
-      if (!required) {
-        tag.other = tableau_.newSymbol(Symbol::Kind::Error);
-        row.insert(tag.other, -sign);
-        objective.insert(tag.other, constraint.priority(), 1.0);
-      }
-      break;
-    }
-    case Relation::Equal:
-      if (required) {
-        tag.marker = tableau_.newSymbol(Symbol::Kind::Dummy);
-        row.insert(tag.marker);
-      } else {
-        tag.marker = tableau_.newSymbol(Symbol::Kind::Error);
-        tag.other = tableau_.newSymbol(Symbol::Kind::Error);
-        row.insert(tag.marker, -1.0);
-        row.insert(tag.other, 1.0);
-        objective.insert(tag.marker, constraint.priority(), 1.0);
-        objective.insert(tag.other, constraint.priority(), 1.0);
-      }
-      break;
+  if (constraint.relation() != Relation::Equal) {
+    tag.marker = tableau_.newSymbol(Symbol::Kind::Slack);
+    if (!required) tag.other = tableau_.newSymbol(Symbol::Kind::Error);
+  } else if (required) {
+    tag.marker = tableau_.newSymbol(Symbol::Kind::Dummy);
+  } else {
+    tag.marker = tableau_.newSymbol(Symbol::Kind::Error);
+    tag.other = tableau_.newSymbol(Symbol::Kind::Error);
   }
+  insertOwnSymbols(row, constraint, tag);
+  forEachError(constraint, tag,
+               [&](Symbol error) { objective.insert(error, constraint.priority(), 1.0); });
 
   // Subjects are chosen for a nonnegative constant.
   if (row.constant() < 0.0) row.reverseSign();
   return row;
+}
+
+void SolverImpl::insertOwnSymbols(Row& row, const Constraint& constraint, const Tag& tag) {
+  switch (constraint.relation()) {
+    case Relation::LessOrEqual:
+    case Relation::GreaterOrEqual: {
+      const double sign = constraint.relation() == Relation::LessOrEqual ? 1.0 : -1.0;
+      row.insert(tag.marker, sign);
+      if (tag.other.valid()) row.insert(tag.other, -sign);
+      break;
+    }
+    case Relation::Equal:
+      if (tag.other.valid()) {
+        row.insert(tag.marker, -1.0);
+        row.insert(tag.other, 1.0);
+      } else {
+        row.insert(tag.marker);
+      }
+      break;
+  }
+}
+
+Row SolverImpl::equationOf(const Constraint& constraint, const Tag& tag) const {
+  Row row(tag.constant);
+  for (const Term& term : constraint.expression().terms) {
+    if (!nearZero(term.coefficient)) {
+      row.insert(variables_.at(term.variable).symbol, term.coefficient);
+    }
+  }
+  insertOwnSymbols(row, constraint, tag);
+  return row;
+}
+
+void SolverImpl::recomputeIfDue() {
+  // A recompute costs about a fresh solve of the system; after this many row
+  // operations that is a few percent of their own cost, and on the long
+  // toggling runs that drifted worst every constraint held within 1e-11.
+  if (tableau_.rowOperations() < kRecomputeAfter) return;
+  std::vector<std::pair<Symbol, const std::pair<const Constraint, Tag>*>> byMarker;
+  byMarker.reserve(constraints_.size());
+  for (const auto& entry : constraints_) byMarker.emplace_back(entry.second.marker, &entry);
+  // In the order the constraints went in, so that the result does not hang
+  // on where the constraints happen to lie in memory.
+  std::sort(byMarker.begin(), byMarker.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Row> equations;
+  std::vector<std::pair<Symbol, double>> errors;
+  equations.reserve(byMarker.size());
+  for (const auto& [marker, entry] : byMarker) {
+    // Named, not bound: clang 14 cannot capture a structured binding.
+    const Constraint& constraint = entry->first;
+    const Tag& tag = entry->second;
+    equations.push_back(equationOf(constraint, tag));
+    forEachError(constraint, tag,
+                 [&](Symbol error) { errors.emplace_back(error, constraint.priority()); });
+  }
+  tableau_.recompute(equations, errors);
 }
 
 // The symbol the new row is solved for: an external variable if there is one,

@@ -59,6 +59,19 @@ class SolverImpl {
   };
 
   Row createRow(const Constraint& constraint, Tag& tag, std::vector<Variable>& created);
+  // Adds the cells of the constraint's own marker and error symbols.
+  static void insertOwnSymbols(Row& row, const Constraint& constraint, const Tag& tag);
+  // The constraint's `row == 0` in its variables' symbols and its own.
+  Row equationOf(const Constraint& constraint, const Tag& tag) const;
+  // The error symbols the objective weighs for an optional constraint.
+  template <class Visit>
+  static void forEachError(const Constraint& constraint, const Tag& tag, Visit visit) {
+    if (constraint.isRequired()) return;
+    if (tag.marker.kind() == Symbol::Kind::Error) visit(tag.marker);
+    if (tag.other.valid()) visit(tag.other);
+  }
+  // Derives the tableau afresh once enough row operations have rounded it.
+  void recomputeIfDue();
   static Symbol chooseSubject(const Row& row, const Tag& tag);
   void removeErrorEffects(Symbol error, double priority);
   void releaseVariables(const Constraint& constraint);
@@ -66,6 +79,7 @@ class SolverImpl {
   void renumberIfSparse();
 
   static constexpr std::uint64_t kRenumberSlack = 64;
+  static constexpr std::uint64_t kRecomputeAfter = 500;
 
   Tableau tableau_;
   std::uint64_t renumberAt_ = kRenumberSlack;  // the next id that asks for renumbering

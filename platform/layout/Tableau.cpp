@@ -1,5 +1,6 @@
 #include "platform/layout/Tableau.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/layout/Errors.h"
@@ -147,6 +148,61 @@ void Tableau::optimize() {
   infeasible_.clear();
 }
 
+void Tableau::recompute(const std::vector<Row>& equations,
+                        const std::vector<std::pair<Symbol, double>>& errors) {
+  rowOperations_ = 0;
+  std::vector<char> basic(nextId_, 0);
+  rows_.forEachRow([&](Symbol symbol, const Row&) { basic[symbol.id()] = 1; });
+  RowTable fresh;
+  fresh.coverIds(nextId_);
+  std::vector<Symbol> negative;  // unused: feasibility is checked once every row is in
+  for (const Row& equation : equations) {
+    // The equation in the symbols that are not yet basic in the new rows.
+    Row row(equation.constant());
+    for (const auto& [symbol, coefficient] : equation.cells()) {
+      if (const Slot slot = fresh.slotOf(symbol); slot != RowTable::kNoSlot) {
+        fresh.insertCurrent(row, slot, coefficient);
+      } else {
+        row.insert(symbol, coefficient);
+      }
+    }
+    // Solved for the basic symbol with the largest coefficient: the partial
+    // pivoting that keeps an elimination from magnifying its roundings.
+    Symbol subject;
+    double largest = 0.0;
+    for (const auto& [symbol, coefficient] : row.cells()) {
+      if (basic[symbol.id()] && std::fabs(coefficient) > largest) {
+        subject = symbol;
+        largest = std::fabs(coefficient);
+      }
+    }
+    if (!subject.valid()) return;  // a singular basis: keep the rows as they were
+    row.solveFor(subject);
+    fresh.substitute(subject, row, negative);
+    fresh.add(subject, std::move(row));
+  }
+
+  rows_ = std::move(fresh);
+  objective_.clearWeights();
+  for (const auto& [error, priority] : errors) {
+    if (const Slot slot = rows_.slotOf(error); slot != RowTable::kNoSlot) {
+      objective_.insert(rows_.rowAt(slot), priority, 1.0);
+    } else {
+      objective_.insert(error, priority, 1.0);
+    }
+  }
+  // The basis is the one that was feasible and optimal; only roundings can
+  // have moved a row below zero or a weight past it.
+  infeasible_.clear();
+  rows_.forEachRow([&](Symbol symbol, const Row& row) {
+    if (!symbol.isExternal() && row.constant() < 0.0) infeasible_.push_back(symbol);
+  });
+  if (!dualOptimize()) {
+    throw InternalSolverError("layout::Solver: the rows derived afresh have no solution");
+  }
+  optimize();
+}
+
 void Tableau::renumberSymbols(const std::vector<Symbol*>& held) {
   std::vector<char> live(nextId_, 0);
   auto mark = [&](Symbol symbol) { live[symbol.id()] = 1; };
@@ -198,11 +254,13 @@ bool Tableau::dualOptimize() {
 }
 
 void Tableau::pivot(Symbol entering, Slot leaving) {
+  ++rowOperations_;
   const Row& row = rows_.pivot(leaving, entering, infeasible_);
   objective_.substitute(entering, row);
 }
 
 void Tableau::substitute(Symbol symbol, const Row& row) {
+  ++rowOperations_;
   rows_.substitute(symbol, row, infeasible_);
   objective_.substitute(symbol, row);
 }
@@ -304,6 +362,7 @@ Symbol Tableau::dualEnteringSymbol(const Row& row, double direction) const {
 void Tableau::openJournal() {
   rows_.openJournal();
   objective_.openJournal();
+  journaledRowOperations_ = rowOperations_;
 }
 
 void Tableau::closeJournal() {
@@ -314,6 +373,9 @@ void Tableau::closeJournal() {
 void Tableau::rollBack() {
   rows_.rollBack();
   objective_.rollBack();
+  // Else a refused operation would move the next recompute, and with it the
+  // roundings of every later answer.
+  rowOperations_ = journaledRowOperations_;
   infeasible_.clear();
 }
 

@@ -70,6 +70,20 @@ class Tableau {
   // Minimises the objective with the primal simplex.
   void optimize();
 
+  // Pivots and substitutions since the rows were last derived afresh.
+  std::uint64_t rowOperations() const { return rowOperations_; }
+
+  // Derives every row afresh from the constraints for the basis in use, and
+  // the objective from the error symbols. Each of `equations` is one
+  // constraint's `row == 0` in its own symbols (external, marker, error);
+  // `errors` pairs each error symbol with its priority. Rows updated in
+  // place keep every rounding, and cycles of adds and removes can multiply
+  // it; this puts each row back within a rounding of the exact one. Should
+  // the equations not give every basic symbol a row (a singular basis, which
+  // exact arithmetic rules out), the rows are kept as they were.
+  void recompute(const std::vector<Row>& equations,
+                 const std::vector<std::pair<Symbol, double>>& errors);
+
   // Renumbers the symbols in use densely, keeping their order, so that ids
   // given out by adds and removes over a long life do not pile up. `held`
   // are the symbols the caller keeps; they are rewritten in place.
@@ -99,6 +113,8 @@ class Tableau {
   Objective objective_;
   std::vector<Symbol> infeasible_;
   std::uint64_t nextId_ = 1;
+  std::uint64_t rowOperations_ = 0;
+  std::uint64_t journaledRowOperations_ = 0;  // as they were when the journal opened
 
   // Constants changed by the last shift, for putting them back.
   std::vector<std::pair<Symbol, double>> shifted_;

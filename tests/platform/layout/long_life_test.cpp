@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -80,6 +82,15 @@ TEST(LongLife, KeepsEveryRequiredConstraintExact) {
   EXPECT_EQ(run.outcome(), "ok");
 }
 
+// Thirds enter the rows here, so every pivot rounds, and each cycle of the
+// toggling used to grow what earlier ones had rounded: by the end a weight
+// that is zero read -3.9e-8, past the cut to zero, and the last removal
+// found the objective unbounded.
+TEST(LongLife, RoundingDoesNotBuildUpOverThousandsOfToggles) {
+  const ScriptRun run = replay("toggling_rounding_builds_up_4649ops.script");
+  EXPECT_EQ(run.outcome(), "ok");
+}
+
 // Two layouts of unit-coefficient constraints with whole constants switched
 // back and forth, as a widget does for days: each switch puts one layout in as
 // new constraints and takes out some of what the last switches put in (so
@@ -101,6 +112,8 @@ class Soak {
       for (int k = uniform(2, 6); k > 0; --k) layout.push_back(randomTemplate());
     }
   }
+
+  int steps() const { return line_; }
 
   void switchLayout() {
     std::shuffle(shown_.begin(), shown_.end(), random_);
@@ -187,14 +200,29 @@ class Soak {
   int line_ = 0;
 };
 
+// A soak's size, from the environment when a longer one is run by hand:
+// VESK_LAYOUT_SOAK_FIRST (the first seed), VESK_LAYOUT_SOAK_SEEDS (how many)
+// and VESK_LAYOUT_SOAK_SWITCHES (for each seed).
+int soakSize(const char* name, int suiteSize) {
+  const char* value = std::getenv(name);
+  return value ? std::atoi(value) : suiteSize;
+}
+
 // The seeds take in one (193) on which the solver that caught rows up lazily broke.
 TEST(LongLife, ThousandsOfSwitchesMatchAFreshSolve) {
-  for (unsigned seed = 190; seed < 200; ++seed) {
+  const unsigned first = soakSize("VESK_LAYOUT_SOAK_FIRST", 190);
+  const int seeds = soakSize("VESK_LAYOUT_SOAK_SEEDS", 10);
+  const int switches = soakSize("VESK_LAYOUT_SOAK_SWITCHES", 1000);
+  long steps = 0;
+  for (unsigned seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Soak soak(seed);
-    for (int i = 0; i < 1000 && !::testing::Test::HasFatalFailure(); ++i) soak.switchLayout();
+    for (int i = 0; i < switches && !::testing::Test::HasFatalFailure(); ++i) soak.switchLayout();
     if (::testing::Test::HasFatalFailure()) return;
+    steps += soak.steps();
   }
+  std::printf("%d seeds of %d switches: %ld steps, all as a fresh solver has them\n", seeds,
+              switches, steps);
 }
 
 }  // namespace

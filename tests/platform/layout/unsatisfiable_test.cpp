@@ -153,6 +153,22 @@ TEST(UnsatisfiableConstraint, RefusedConstantsLeaveNoTrace) {
   }
 }
 
+// Long enough for the solver to derive its rows afresh from the constraints
+// now and then: the pivots of refused changes must not move when it does.
+TEST(UnsatisfiableConstraint, RefusalsLeaveNoTraceOverALongLife) {
+  for (unsigned seed = 200; seed < 204; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Twins twins(seed);
+    for (int step = 0; step < 300; ++step) {
+      twins.refuseAdd();
+      if (twins.generator().chance(0.3)) twins.refuseConstant();
+      twins.sharedChange();
+      twins.expectIdentical("after step " + std::to_string(step));
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // A contradicted equality is caught before the tableau changes; a
 // contradicted inequality only after the artificial variable's pivots.
 TEST(UnsatisfiableConstraint, RefusalKeepsEarlierConstraintsAndAllowsLaterOnes) {
