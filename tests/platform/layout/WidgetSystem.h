@@ -26,7 +26,7 @@ struct WidgetSystem {
   Frame root, albumArt, holder, title, artist, album, prev, play, pause, next, elapsed, slider,
       remaining;
   std::vector<Constraint> constraints;
-  std::vector<Constraint> idleRows;  // rows 22 and 23
+  std::vector<Constraint> idleRows;  // the idle layout's pair, off at the start
   Constraint titlePosition = title.x == 0.0;
 
   WidgetSystem() {
@@ -36,7 +36,7 @@ struct WidgetSystem {
     add(root.x == 0.0);
     add(root.y == 0.0);
     add(root.width == 320.0);
-    // Rows 1 to 21 of the table.
+    // The rows the widget installs, in its order (widget/LayoutConstraints.cpp).
     add(albumArt.width == 86.0);
     add(holder.left() == albumArt.right() + 16.0);
     add(root.right() == holder.right() + 30.0);
