@@ -4,7 +4,10 @@
 #include "protocol/CommandURL.h"
 
 Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter reporter)
-    : playback_(std::move(playback)), writer_(std::move(writer)), reporter_(std::move(reporter)) {
+    : playback_(std::move(playback)),
+      writer_(std::move(writer)),
+      reporter_(std::move(reporter)),
+      refusals_(reporter_) {
   timer_.setInterval(kPublishInterval);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { publish(); });
@@ -25,7 +28,7 @@ void Player::stop() {
 std::string Player::handleCommandURL(std::string_view url) {
   const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
   if (!parsed.command) {
-    reporter_(parsed.error);
+    refusals_.report(parsed.error);
     return parsed.error;
   }
   switch (parsed.command->kind) {

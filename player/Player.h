@@ -10,6 +10,7 @@
 
 #include "player/Playback.h"
 #include "protocol/ContainerWriter.h"
+#include "protocol/ReportThrottle.h"
 
 // vesk-player's running core: plays, keeps the container's files up to date
 // and carries out command URLs.
@@ -40,6 +41,8 @@ class Player {
   Playback playback_;
   protocol::ContainerWriter writer_;
   Reporter reporter_;
+  // Refused URLs come from whoever can reach the socket, as fast as it likes.
+  protocol::ReportThrottle refusals_;
   QTimer timer_;
   std::optional<std::uint64_t> publishedTrack_;
   std::string lastProblem_;

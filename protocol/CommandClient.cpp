@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "protocol/CommandSocket.h"
 #include "protocol/FileDescriptor.h"
@@ -17,6 +18,8 @@ namespace {
 
 using Outcome = CommandDelivery::Outcome;
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kConnectRetry = std::chrono::milliseconds(5);
 
 CommandDelivery failed(const std::string& what) {
   return {Outcome::Failed, what + ": " + std::strerror(errno)};
@@ -47,9 +50,15 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
   }
   const FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.valid()) return failed("socket");
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+  // A local socket whose queue of waiting connections is full says EAGAIN
+  // rather than letting a non-blocking connect wait: try again while the
+  // patience lasts, as a busy server takes them in.
+  while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return {Outcome::NoServer, {}};
-    return failed(socketPath);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return failed(socketPath);
+    if (Clock::now() >= deadline) return {Outcome::Failed, "the player is too busy to answer"};
+    std::this_thread::sleep_for(kConnectRetry);
   }
   const auto user = peerUser(fd.get());
   if (!user || *user != ::geteuid()) {

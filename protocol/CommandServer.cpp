@@ -63,7 +63,7 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
   // Before listen: until then nobody can connect, whatever the umask made of
   // the file's mode.
   if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &info) != 0 ||
-      ::listen(socket.get(), 16) != 0) {
+      ::listen(socket.get(), SOMAXCONN) != 0) {
     auto failure = systemFailure<std::unique_ptr<CommandServer>>(path);
     ::unlink(path.c_str());
     return failure;
@@ -80,14 +80,20 @@ CommandServer::CommandServer(std::string path, FileDescriptor lock, FileDescript
       socket_(std::move(socket)),
       inode_(inode),
       handler_(std::move(handler)),
-      reporter_(std::move(reporter)),
+      reports_(std::move(reporter)),
       notifier_(std::make_unique<QSocketNotifier>(socket_.get(), QSocketNotifier::Read)) {
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { acceptClients(); });
+  backoff_.setSingleShot(true);
+  QObject::connect(&backoff_, &QTimer::timeout, [this] {
+    notifier_->setEnabled(true);
+    acceptClients();
+  });
 }
 
 CommandServer::~CommandServer() {
   clients_.clear();
+  backoff_.stop();
   notifier_.reset();
   // A later instance may have replaced a file someone removed by hand.
   struct stat info {};
@@ -97,22 +103,31 @@ CommandServer::~CommandServer() {
 }
 
 void CommandServer::acceptClients() {
-  for (;;) {
+  // A bounded batch per wake-up: a flood of connections must not keep the
+  // loop from the player's own work. The rest wake the notifier again.
+  for (int taken = 0; taken < 32; ++taken) {
     FileDescriptor fd(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: all taken; anything else: the next wake-up tries again
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The client that has waited longest gives its descriptor to the
+        // newcomer; with none of ours to give, wait for some to come free.
+        if (!clients_.empty()) {
+          evictOldest();
+          continue;
+        }
+        reports_.report(std::string("cannot take a command connection: ") + std::strerror(errno));
+        backOff();
+      }
+      return;  // EAGAIN: all taken
     }
     const auto user = peerUser(fd.get());
     if (!user || *user != ::geteuid()) {
-      reporter_("refused a command connection from " +
-                (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
+      reports_.report("refused a command connection from " +
+                      (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
       continue;
     }
-    if (clients_.size() >= kMaxClients) {
-      reporter_("refused a command connection: too many at once");
-      continue;
-    }
+    if (clients_.size() >= kMaxClients) evictOldest();
     const std::uint64_t id = nextClient_++;
     auto client = std::make_unique<Client>();
     client->notifier = std::make_unique<QSocketNotifier>(fd.get(), QSocketNotifier::Read);
@@ -126,7 +141,20 @@ void CommandServer::acceptClients() {
                      [this, id] { drop(id); });
     client->deadline->start(kClientPatience);
     clients_.emplace(id, std::move(client));
+    // A handler's line is usually there already: serve it before the next.
+    readFrom(id);
   }
+}
+
+void CommandServer::evictOldest() {
+  const std::uint64_t oldest = clients_.begin()->first;
+  readFrom(oldest);  // a line that has come meanwhile is still served
+  drop(oldest);
+}
+
+void CommandServer::backOff() {
+  notifier_->setEnabled(false);
+  backoff_.start(kDescriptorBackoff);
 }
 
 void CommandServer::readFrom(std::uint64_t id) {
@@ -157,8 +185,8 @@ void CommandServer::readFrom(std::uint64_t id) {
       return;
     }
     if (client.line.size() > kMaxCommandLineLength) {
-      reporter_("refused a command line of over " + std::to_string(kMaxCommandLineLength) +
-                " bytes");
+      reports_.report("refused a command line of over " + std::to_string(kMaxCommandLineLength) +
+                      " bytes");
       reply(id, "command line too long");
       return;
     }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "PlayerFixture.h"
+#include "protocol/CommandClient.h"
 
 namespace {
 
@@ -190,6 +191,27 @@ TEST_F(PlayerProgramTest, HandlersRacingWithNoPlayerStartOneAndDeliverBoth) {
   EXPECT_TRUE(waitFor([] { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }))
       << "a player is left running";
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, AFloodOfRefusedCommandsLeavesAShortLog) {
+  QProcess& player = startPlayer();
+  using Outcome = protocol::CommandDelivery::Outcome;
+  for (int i = 0; i < 2000; ++i) {
+    const auto refused = protocol::sendCommandURL(socketPath().toStdString(), "vesk://rewind",
+                                                  std::chrono::seconds(3));
+    ASSERT_EQ(refused.outcome, Outcome::Refused) << refused.message;
+  }
+  EXPECT_EQ(
+      protocol::sendCommandURL(socketPath().toStdString(), "vesk://next", std::chrono::seconds(3))
+          .outcome,
+      Outcome::Done);
+  stop(player);
+  // Each handler is told; the log has a few of them and a count.
+  const QStringList lines =
+      QString::fromUtf8(player.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_LE(lines.size(), 12) << lines.last().toStdString();
+  ASSERT_GE(lines.size(), 1);
+  EXPECT_TRUE(lines.last().startsWith("vesk-player: left out ")) << lines.last().toStdString();
 }
 
 }  // namespace
