@@ -9,6 +9,9 @@
 struct Handoff {
   std::string socketPath;
   std::string program;  // the player to start, this very program
+  // Where a player this handler starts says what it has to say: it keeps
+  // none of the caller's streams, which a caller may be waiting to see end.
+  std::string logPath;
   // How long a player just started may take before it answers.
   std::chrono::milliseconds startPatience{5000};
 

@@ -39,8 +39,8 @@ double steadySeconds() {
 }
 
 int play(int argc, char** argv, const Options& options, const std::string& socketPath) {
-  // Started by a handler, the player keeps the handler's standard error,
-  // whose reader may be long gone: a report must not end the player.
+  // Its standard error may be a pipe whose reader is long gone: a report
+  // must not end the player.
   ::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   }
   const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
   if (options.action == Options::Action::Deliver) {
-    return Handoff{socketPath, executablePath()}.deliver(*options.url);
+    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log"}.deliver(
+        *options.url);
   }
   return play(argc, argv, options, socketPath);
 }

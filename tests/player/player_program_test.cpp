@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cerrno>
 #include <set>
 
@@ -212,6 +213,36 @@ TEST_F(PlayerProgramTest, AFloodOfRefusedCommandsLeavesAShortLog) {
   EXPECT_LE(lines.size(), 12) << lines.last().toStdString();
   ASSERT_GE(lines.size(), 1);
   EXPECT_TRUE(lines.last().startsWith("vesk-player: left out ")) << lines.last().toStdString();
+}
+
+TEST_F(PlayerProgramTest, APlayerAHandlerStartsLeavesTheCallersStreamsAndSession) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // The shell waits for the end of the handler's output, which never comes
+  // while a player it started holds the pipe.
+  const Run captured = runProgram(
+      "/bin/sh", {"-c", "out=$(\"$0\" vesk://next 2>&1); echo \"[$out]\"", VESK_PLAYER_PROGRAM},
+      environment(), 5000);
+  EXPECT_EQ(captured.out.toStdString(), "[]\n") << captured.err.toStdString();
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(::getsid(*pid), *pid) << "not in a session of its own";
+  const auto target = [&](int fd) {
+    return QFileInfo(QString("/proc/%1/fd/%2").arg(*pid).arg(fd)).symLinkTarget().toStdString();
+  };
+  EXPECT_EQ(target(0), "/dev/null");
+  EXPECT_EQ(target(1), "/dev/null");
+  const QString log = runtime() + "/vesk-player.log";
+  EXPECT_EQ(target(2), QFileInfo(log).canonicalFilePath().toStdString());
+
+  // What it has to say goes to its log, private to the user.
+  EXPECT_EQ(run({"vesk://rewind"}).exitCode, 1);
+  QFile in(log);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(in.readAll().contains("vesk-player: unknown command \"rewind\""));
+  EXPECT_EQ(QFile::permissions(log) & 0x0077, 0) << "the log is open to others";
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace
