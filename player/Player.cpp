@@ -47,12 +47,14 @@ std::string Player::handleCommandURL(std::string_view url) {
   }
   // Written before the answer goes back, so a handler that has exited has
   // left its effect in the files.
-  publish();
+  const std::string unwritten = publish();
+  if (!unwritten.empty()) return "done, but not written for the widget: " + unwritten;
   return {};
 }
 
-void Player::publish() {
+std::string Player::publish() {
   playback_.advance();
+  std::string error;
   if (publishedTrack_ != playback_.trackChanges()) {
     const auto written = playback_.hasTrack()
                              ? writer_.writeArtwork(encodedArtwork(playback_.track()).toStdString())
@@ -60,26 +62,31 @@ void Player::publish() {
     if (written) {
       publishedTrack_ = playback_.trackChanges();
     } else {
-      report(written.error());
+      error = written.error();
+      report(error);
     }
   }
   const auto published = writer_.publishState(protocol::encodeStateRecord(playback_.state()));
-  if (!published) report(published.error());
-  if (published && publishedTrack_ == playback_.trackChanges()) lastProblem_.clear();
+  if (!published) {
+    if (error.empty()) error = published.error();
+    report(published.error());
+  }
+  if (error.empty() && !problems_.empty()) {
+    problems_.clear();
+    reporter_("the files are written again");
+  }
   // Nothing moves while paused: once the files have settled, no more writes.
-  const bool still = !playback_.playing() && writer_.settled() && published &&
-                     publishedTrack_ == playback_.trackChanges();
+  const bool still = !playback_.playing() && writer_.settled() && error.empty();
   if (still) {
     timer_.stop();
   } else if (!timer_.isActive()) {
     timer_.start();
   }
+  return error;
 }
 
 void Player::report(const std::string& message) {
-  // A lasting problem (a runtime directory gone, say) is told once, not
-  // four times a second.
-  if (message == lastProblem_) return;
-  lastProblem_ = message;
-  reporter_(message);
+  // A lasting problem (a full disk, a runtime directory gone) is told once,
+  // not four times a second, however the failures take turns.
+  if (problems_.insert(message).second) reporter_(message);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,16 @@ class Player {
   void stop();
 
   // Carries out a command URL; empty when done, else why not (also reported).
+  // A command whose outcome cannot be written (a full disk) is a failure
+  // too: the widget would never see it.
   std::string handleCommandURL(std::string_view url);
 
   const Playback& playback() const { return playback_; }
 
  private:
-  void publish();
+  // Brings the files up to date; empty when they are, else the first error.
+  std::string publish();
+  // Tells each distinct problem once, until the files are written again.
   void report(const std::string& message);
 
   Playback playback_;
@@ -45,5 +50,5 @@ class Player {
   protocol::ReportThrottle refusals_;
   QTimer timer_;
   std::optional<std::uint64_t> publishedTrack_;
-  std::string lastProblem_;
+  std::set<std::string> problems_;  // told since the files were last all written
 };

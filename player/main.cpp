@@ -42,6 +42,9 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
   // Its standard error may be a pipe whose reader is long gone: a report
   // must not end the player.
   ::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write is to fail, as on a full disk, and be
+  // told to the handler, not end the player.
+  ::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -243,6 +244,37 @@ TEST_F(PlayerProgramTest, APlayerAHandlerStartsLeavesTheCallersStreamsAndSession
   ASSERT_EQ(::kill(*pid, SIGTERM), 0);
   EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {
+  QProcess& player = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  // The kernel's limit on the size of the files it writes, set from here:
+  // every write of the player's fails half-way, as on a full disk.
+  const auto limitFiles = [&](rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    return ::prlimit(pid_t(player.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
+  };
+  ASSERT_TRUE(limitFiles(16));
+  for (int i = 0; i < 3; ++i) {
+    const Run failed = run({"vesk://next"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith("vesk-player: done, but not written for the widget: "))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("File too large")) << failed.err.toStdString();
+  }
+  QThread::msleep(1000);  // four rewrites a second, all failing
+  ASSERT_TRUE(limitFiles(RLIM_INFINITY));
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_EQ(state()["title"].toString(), "Morning Tram") << "four steps on, round the playlist";
+
+  stop(player);
+  const QString log = QString::fromUtf8(player.readAllStandardError());
+  EXPECT_EQ(log.count("vesk-player: cannot write playbackimage.dat: File too large\n"), 1)
+      << log.toStdString();
+  EXPECT_EQ(log.count("vesk-player: cannot write playbackstate-last.dat: File too large\n"), 1)
+      << log.toStdString();
+  EXPECT_EQ(log.count('\n'), 3) << log.toStdString();
 }
 
 }  // namespace
