@@ -50,6 +50,9 @@ int deliver(const std::string& socketPath, const std::string& url) {
       const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
       return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
     }
+    case Outcome::Unanswered:
+      fail(delivery.message);
+      return protocol::kExitUnanswered;
     case Outcome::Failed:
       break;
   }

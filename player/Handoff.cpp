@@ -80,6 +80,9 @@ int Handoff::deliver(const std::string& url) const {
       return 0;
     case Outcome::Refused:
       return fail(delivery.message);
+    case Outcome::Unanswered:
+      fail(delivery.message);
+      return protocol::kExitUnanswered;
     default:
       return fail("cannot hand the command to the player: " + delivery.message);
   }

@@ -16,6 +16,7 @@ struct Handoff {
   std::chrono::milliseconds startPatience{5000};
 
   // 0 when the player carried the command out; 1, with the reason on
-  // standard error, when it refused it or could not be reached.
+  // standard error, when it refused it or could not be reached;
+  // protocol::kExitUnanswered when it was sent but got no answer in time.
   int deliver(const std::string& url) const;
 };

@@ -72,7 +72,8 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
     if (n >= 0) {
       rest.remove_prefix(static_cast<std::size_t>(n));
     } else if (errno == EAGAIN) {
-      if (!await(fd.get(), POLLOUT, deadline)) return {Outcome::Failed, "no answer in time"};
+      if (!await(fd.get(), POLLOUT, deadline))
+        return {Outcome::Failed, "the player takes no command"};
     } else if (errno != EINTR) {
       return failed("sending the command");
     }
@@ -88,7 +89,9 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN) {
-      if (!await(fd.get(), POLLIN, deadline)) return {Outcome::Failed, "no answer in time"};
+      // The line is on its way: a player that is stopped or busy may act on
+      // it later, so this is no plain failure.
+      if (!await(fd.get(), POLLIN, deadline)) return {Outcome::Unanswered, kUnansweredMessage};
     } else if (errno != EINTR) {
       return failed("reading the answer");
     }

@@ -277,4 +277,17 @@ TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {
   EXPECT_EQ(log.count('\n'), 3) << log.toStdString();
 }
 
+TEST_F(PlayerProgramTest, AStoppedPlayerGetsTheCommandButCannotAnswerInTime) {
+  QProcess& player = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  const pid_t pid = pid_t(player.processId());
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  const Run sent = run({"vesk://next"});
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  EXPECT_EQ(sent.exitCode, 3);
+  EXPECT_EQ(sent.err, "vesk-player: sent, no answer in time: it may still be carried out\n");
+  // Resumed, it carries the command out after all.
+  EXPECT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
+}
+
 }  // namespace

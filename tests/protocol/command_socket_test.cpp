@@ -98,6 +98,22 @@ TEST_F(CommandSocketTest, NoServerIsToldApartFromAFailure) {
   EXPECT_EQ(sendCommandURL(socketPath(), "two\nlines", 1s).outcome, Outcome::Failed);
 }
 
+TEST_F(CommandSocketTest, ALineSentButNotAnsweredIsToldApartFromOneNotSent) {
+  // An instance that takes connections in but never gets to them, as a
+  // stopped player: the line waits in the kernel and may yet be read.
+  const FileDescriptor stuck(::socket(AF_UNIX, SOCK_STREAM, 0));
+  const auto address = unixAddress(socketPath());
+  ASSERT_EQ(::bind(stuck.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+  ASSERT_EQ(::listen(stuck.get(), 4), 0);
+  const CommandDelivery unanswered = sendCommandURL(socketPath(), "vesk://next", 300ms);
+  EXPECT_EQ(unanswered.outcome, Outcome::Unanswered);
+  EXPECT_EQ(unanswered.message, "sent, no answer in time: it may still be carried out");
+  const FileDescriptor taken(::accept(stuck.get(), nullptr, nullptr));
+  char line[32] = {};
+  EXPECT_EQ(::read(taken.get(), line, sizeof line - 1), 12);
+  EXPECT_STREQ(line, "vesk://next\n");
+}
+
 TEST_F(CommandSocketTest, OneInstancePerSocketAndADeadOnesSocketIsReplaced) {
   // What a crashed instance leaves: a socket file with nobody behind it.
   {
