@@ -11,18 +11,38 @@ Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter rep
   timer_.setInterval(kPublishInterval);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { publish(); });
+  ownershipCheck_.setInterval(kOwnershipCheckInterval);
+  QObject::connect(&ownershipCheck_, &QTimer::timeout, [this] { stillOwner(); });
+}
+
+void Player::guardWrites(std::function<bool()> owns, std::function<void()> orphaned) {
+  owns_ = std::move(owns);
+  onOrphaned_ = std::move(orphaned);
+  ownershipCheck_.start();
+}
+
+bool Player::stillOwner() {
+  if (orphaned_) return false;
+  if (!owns_ || owns_()) return true;
+  orphaned_ = true;
+  timer_.stop();
+  ownershipCheck_.stop();
+  if (onOrphaned_) onOrphaned_();
+  return false;
 }
 
 void Player::start() {
   // Only one player runs per user (it holds the socket's lock): what a
   // crashed one left half-written is nobody's.
+  if (!stillOwner()) return;
   writer_.removeLeftovers();
   publish();
 }
 
 void Player::stop() {
   timer_.stop();
-  writer_.removeAll();
+  ownershipCheck_.stop();
+  if (stillOwner()) writer_.removeAll();
 }
 
 std::string Player::handleCommandURL(std::string_view url) {
@@ -53,6 +73,9 @@ std::string Player::handleCommandURL(std::string_view url) {
 }
 
 std::string Player::publish() {
+  // Another player may have the container by now (the runtime directory
+  // made anew under this one): not one more write.
+  if (!stillOwner()) return "this player no longer answers for the container";
   playback_.advance();
   std::string error;
   if (publishedTrack_ != playback_.trackChanges()) {

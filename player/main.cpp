@@ -62,6 +62,13 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
     return 1;
   }
   const QuitSignals quitSignals([] { QCoreApplication::quit(); });
+  protocol::CommandServer& commands = **server;
+  player.guardWrites(
+      [&commands] { return commands.holdsItsPlace(); },
+      [&commands] {
+        report(commands.path() + " is gone or another player's: this one stops, touching nothing");
+        QCoreApplication::exit(1);
+      });
   player.start();
   const int status = QCoreApplication::exec();
   player.stop();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "protocol/CommandSocket.h"
 #include "protocol/UnixAddress.h"
@@ -22,6 +23,13 @@ namespace {
 template <class T>
 Result<T> systemFailure(const std::string& what) {
   return Result<T>::failure(what + ": " + std::strerror(errno));
+}
+
+// What `path` names now, without following a link; none when nothing.
+std::optional<CommandServer::FileIdentity> identityAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return CommandServer::FileIdentity{info.st_dev, info.st_ino};
 }
 
 }  // namespace
@@ -46,6 +54,10 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
     if (errno == EWOULDBLOCK) return Made::failure("another instance already answers at " + path);
     return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
   }
+  struct stat lockInfo {};
+  if (::fstat(lock.get(), &lockInfo) != 0) {
+    return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
+  }
 
   // Holding the lock, any socket left here is a dead instance's. Anything
   // else in its place is not ours to remove.
@@ -68,17 +80,19 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
     ::unlink(path.c_str());
     return failure;
   }
-  return std::unique_ptr<CommandServer>(new CommandServer(path, std::move(lock), std::move(socket),
-                                                          info.st_ino, std::move(handler),
-                                                          std::move(reporter)));
+  return std::unique_ptr<CommandServer>(new CommandServer(
+      path, std::move(lock), {lockInfo.st_dev, lockInfo.st_ino}, std::move(socket),
+      {info.st_dev, info.st_ino}, std::move(handler), std::move(reporter)));
 }
 
-CommandServer::CommandServer(std::string path, FileDescriptor lock, FileDescriptor socket,
-                             ino_t inode, Handler handler, Reporter reporter)
+CommandServer::CommandServer(std::string path, FileDescriptor lock, FileIdentity lockFile,
+                             FileDescriptor socket, FileIdentity socketFile, Handler handler,
+                             Reporter reporter)
     : path_(std::move(path)),
       lock_(std::move(lock)),
+      lockFile_(lockFile),
       socket_(std::move(socket)),
-      inode_(inode),
+      socketFile_(socketFile),
       handler_(std::move(handler)),
       reports_(std::move(reporter)),
       notifier_(std::make_unique<QSocketNotifier>(socket_.get(), QSocketNotifier::Read)) {
@@ -96,10 +110,15 @@ CommandServer::~CommandServer() {
   backoff_.stop();
   notifier_.reset();
   // A later instance may have replaced a file someone removed by hand.
-  struct stat info {};
-  if (::lstat(path_.c_str(), &info) == 0 && info.st_ino == inode_) ::unlink(path_.c_str());
+  if (identityAt(path_) == socketFile_) {
+    ::unlink(path_.c_str());
+  }
   socket_.reset();
   lock_.reset();  // the lock file stays: removing it would race the next instance's lock
+}
+
+bool CommandServer::holdsItsPlace() const {
+  return identityAt(path_) == socketFile_ && identityAt(commandLockPath(path_)) == lockFile_;
 }
 
 void CommandServer::acceptClients() {

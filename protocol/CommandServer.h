@@ -30,6 +30,14 @@ namespace protocol {
 // up no one else.
 class CommandServer {
  public:
+  // A file as the kernel knows it. Held open (the lock) or bound (the
+  // socket), ours cannot be freed, so its number cannot go to another file.
+  struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+  };
+
   // Carries out one command URL: an empty answer when it was done, else why not.
   using Handler = std::function<std::string(std::string_view url)>;
   // Tells the user what the server refused.
@@ -54,11 +62,17 @@ class CommandServer {
 
   const std::string& path() const { return path_; }
 
+  // Whether the socket file and the lock file at their paths are still the
+  // ones this server made and holds. Not so once the runtime directory was
+  // removed (and perhaps made anew, with another instance in it): this one
+  // is then an orphan nobody can reach, and must write nothing more.
+  bool holdsItsPlace() const;
+
  private:
   struct Client;
 
-  CommandServer(std::string path, FileDescriptor lock, FileDescriptor socket, ino_t inode,
-                Handler handler, Reporter reporter);
+  CommandServer(std::string path, FileDescriptor lock, FileIdentity lockFile, FileDescriptor socket,
+                FileIdentity socketFile, Handler handler, Reporter reporter);
   void acceptClients();
   // Makes room: the client that has waited longest goes, served if its line
   // has come by now.
@@ -72,8 +86,9 @@ class CommandServer {
 
   std::string path_;
   FileDescriptor lock_;
+  FileIdentity lockFile_;
   FileDescriptor socket_;
-  ino_t inode_;  // the socket file's, so that only our own file is removed at the end
+  FileIdentity socketFile_;  // so that only our own socket file is removed at the end
   Handler handler_;
   ReportThrottle reports_;
   std::unique_ptr<QSocketNotifier> notifier_;

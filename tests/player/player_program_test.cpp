@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cerrno>
@@ -288,6 +289,53 @@ TEST_F(PlayerProgramTest, AStoppedPlayerGetsTheCommandButCannotAnswerInTime) {
   EXPECT_EQ(sent.err, "vesk-player: sent, no answer in time: it may still be carried out\n");
   // Resumed, it carries the command out after all.
   EXPECT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
+}
+
+TEST_F(PlayerProgramTest, APlayerWhoseRuntimeDirectoryIsMadeAnewStopsAndLeavesItToTheNext) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  QProcess& orphan = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  // A logout and a login with the player left over: the runtime directory
+  // goes, and an empty one of the same name comes.
+  ASSERT_TRUE(QDir(runtime()).removeRecursively());
+  ASSERT_TRUE(QDir().mkdir(runtime()));
+  ASSERT_TRUE(
+      QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  EXPECT_TRUE(orphan.waitForFinished(2500)) << "the orphan still runs";
+  EXPECT_EQ(orphan.exitCode(), 1);
+  EXPECT_TRUE(orphan.readAllStandardError().contains("is gone or another player's"));
+  EXPECT_FALSE(QFile::exists(container())) << "the orphan wrote into the new directory";
+
+  // The next command starts the one player that writes there.
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(state()["title"].toString().startsWith("An Unreasonably"));
+    QThread::msleep(100);
+  }
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, TwoPlayersNeverShareTheContainerOfANewRuntimeDirectory) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  QProcess& orphan = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  ASSERT_TRUE(QDir(runtime()).removeRecursively());
+  ASSERT_TRUE(QDir().mkdir(runtime()));
+  ASSERT_TRUE(
+      QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  // At once, before the orphan's next look: a new player takes the place.
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_TRUE(orphan.waitForFinished(2500)) << "the orphan still runs";
+  EXPECT_TRUE(QFile::exists(file("playbackstate.dat"))) << "the orphan removed the new files";
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

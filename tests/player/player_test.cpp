@@ -78,4 +78,25 @@ TEST_F(PlayerTest, ACommandItCannotWriteFailsAndEachErrorIsToldOnceUntilItClears
   EXPECT_EQ(reports.size(), 5u);
 }
 
+TEST_F(PlayerTest, AnOrphanWritesNothingMoreAndLeavesTheFilesAlone) {
+  Player player = makePlayer();
+  bool owner = true;
+  int orphanings = 0;
+  player.guardWrites([&] { return owner; }, [&] { ++orphanings; });
+  player.start();
+  const std::string statePath = runtime() + "/group-containers/group/playbackstate.dat";
+  const auto first = readFile(statePath);
+  ASSERT_TRUE(first);
+
+  // Another player's record, as the one that took the container writes it.
+  owner = false;
+  std::ofstream(statePath, std::ios::trunc) << R"({"title":"theirs"})";
+  EXPECT_FALSE(player.handleCommandURL("vesk://next").empty());
+  EXPECT_FALSE(player.handleCommandURL("vesk://togglePlay").empty());
+  EXPECT_TRUE(player.orphaned());
+  EXPECT_EQ(orphanings, 1);
+  player.stop();
+  EXPECT_EQ(readFile(statePath), R"({"title":"theirs"})");
+}
+
 }  // namespace
