@@ -43,7 +43,9 @@ bool startPlayer(const std::string& program, const std::string& logPath, pid_t& 
   posix_spawn_file_actions_adddup2(&actions, log.get(), STDERR_FILENO);
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  char* argv[] = {const_cast<char*>("vesk-player"), nullptr};
+  // Paused, so that the command it is started for decides: a press of Play
+  // in an idle widget (togglePlay) makes it play, not pause what it began.
+  char* argv[] = {const_cast<char*>("vesk-player"), const_cast<char*>("--paused"), nullptr};
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);

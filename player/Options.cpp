@@ -3,12 +3,13 @@
 #include "protocol/PrintableText.h"
 
 std::string usageText() {
-  return "Usage: vesk-player [--idle]\n"
+  return "Usage: vesk-player [--idle | --paused]\n"
          "       vesk-player URL\n"
          "Plays a built-in playlist, silently, and shows it to vesk-today. With a\n"
          "vesk:// URL, hands that command to the running player, starting one first.\n"
          "\n"
          "  --idle     play nothing: the widget shows no track\n"
+         "  --paused   start paused at the first track, as a handler starts it\n"
          "  --help     show this help and exit\n"
          "  --version  show the version and exit\n";
 }
@@ -22,7 +23,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
       optionsEnd = true;
     } else if (!optionsEnd && argument.starts_with("-") && argument != "-") {
       const std::string name = argument.substr(0, argument.find('='));
-      if (name != argument && (name == "--help" || name == "--version" || name == "--idle")) {
+      if (name != argument &&
+          (name == "--help" || name == "--version" || name == "--idle" || name == "--paused")) {
         return failure("option " + name + " takes no value");
       }
       if (argument == "--help") {
@@ -31,6 +33,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         if (options.action != Options::Action::Help) options.action = Options::Action::Version;
       } else if (argument == "--idle") {
         options.idle = true;
+      } else if (argument == "--paused") {
+        options.paused = true;
       } else {
         return failure("unknown option " + protocol::printableText(argument));
       }
@@ -45,6 +49,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.url) {
     if (options.idle) return failure("--idle starts a player and takes no URL");
+    if (options.paused) return failure("--paused starts a player and takes no URL");
     options.action = Options::Action::Deliver;
   }
   return {options, {}};

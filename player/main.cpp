@@ -52,9 +52,9 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
     report(writer.error());
     return 1;
   }
-  Player player(
-      Playback(options.idle ? std::vector<Track>{} : builtInPlaylist(), steadySeconds, true),
-      std::move(*writer), report);
+  Player player(Playback(options.idle ? std::vector<Track>{} : builtInPlaylist(), steadySeconds,
+                         !options.paused),
+                std::move(*writer), report);
   auto server = protocol::CommandServer::listen(
       socketPath, [&player](std::string_view url) { return player.handleCommandURL(url); }, report);
   if (!server) {
