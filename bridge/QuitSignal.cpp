@@ -22,7 +22,7 @@ sigset_t quitSignals() {
 QuitSignal::QuitSignal() {
   const sigset_t set = quitSignals();
   if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
-  signals_ = protocol::FileDescriptor(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+  signals_ = foundation::FileDescriptor(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!signals_.valid()) {
     // Without the descriptor, the signals end the process as usual.
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);

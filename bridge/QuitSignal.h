@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 
 // SIGINT, SIGTERM and SIGHUP as a call on Qt's event loop, through a signalfd,
 // so that the bridge stops in order (its files and socket removed). The
@@ -20,6 +20,6 @@ class QuitSignal {
   void onQuit(std::function<void()> quit);
 
  private:
-  protocol::FileDescriptor signals_;
+  foundation::FileDescriptor signals_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -8,9 +8,9 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandURL.h"
-#include "protocol/FileDescriptor.h"
 
 extern char** environ;
 
@@ -31,9 +31,9 @@ int fail(const std::string& message) {
 // shell, or a program reading the handler's error, waits for their end. It
 // reads nothing and writes its reports to `logPath` (or nowhere).
 bool startPlayer(const std::string& program, const std::string& logPath, pid_t& pid) {
-  protocol::FileDescriptor log(
+  foundation::FileDescriptor log(
       ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!log.valid()) log = protocol::FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!log.valid()) log = foundation::FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!log.valid()) return false;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;

@@ -25,7 +25,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 QuitSignals::QuitSignals(std::function<void()> quit) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;  // signals then end the process as usual
-  read_ = protocol::FileDescriptor(ends[0]);
+  read_ = foundation::FileDescriptor(ends[0]);
   wakeDescriptor = ends[1];
   notifier_ = std::make_unique<QSocketNotifier>(read_.get(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 
 // Turns SIGINT, SIGTERM and SIGHUP into a call on Qt's event loop, so that the
 // player stops in order (its files and socket removed) when it is told to. The
@@ -17,6 +17,6 @@ class QuitSignals {
   QuitSignals& operator=(const QuitSignals&) = delete;
 
  private:
-  protocol::FileDescriptor read_;
+  foundation::FileDescriptor read_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandSocket.h"
-#include "protocol/FileDescriptor.h"
 #include "protocol/UnixAddress.h"
 
 namespace protocol {
@@ -48,7 +48,8 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
   if (url.find('\n') != std::string_view::npos || url.size() > kMaxCommandLineLength) {
     return {Outcome::Failed, "a command URL is one short line"};
   }
-  const FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const foundation::FileDescriptor fd(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.valid()) return failed("socket");
   // A local socket whose queue of waiting connections is full says EAGAIN
   // rather than letting a non-blocking connect wait: try again while the

@@ -35,7 +35,7 @@ std::optional<CommandServer::FileIdentity> identityAt(const std::string& path) {
 }  // namespace
 
 struct CommandServer::Client {
-  FileDescriptor fd;
+  foundation::FileDescriptor fd;
   std::string line;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QTimer> deadline;
@@ -48,7 +48,8 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
   if (!address) return Made::failure(path + " is too long for a socket");
 
   const std::string lockPath = commandLockPath(path);
-  FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  foundation::FileDescriptor lock(
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock.valid()) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return Made::failure("another instance already answers at " + path);
@@ -67,7 +68,8 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
     if (::unlink(path.c_str()) != 0) return systemFailure<std::unique_ptr<CommandServer>>(path);
   }
 
-  FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  foundation::FileDescriptor socket(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket.valid()) return systemFailure<std::unique_ptr<CommandServer>>("socket");
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     return systemFailure<std::unique_ptr<CommandServer>>(path);
@@ -85,9 +87,9 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
       {info.st_dev, info.st_ino}, std::move(handler), std::move(reporter)));
 }
 
-CommandServer::CommandServer(std::string path, FileDescriptor lock, FileIdentity lockFile,
-                             FileDescriptor socket, FileIdentity socketFile, Handler handler,
-                             Reporter reporter)
+CommandServer::CommandServer(std::string path, foundation::FileDescriptor lock,
+                             FileIdentity lockFile, foundation::FileDescriptor socket,
+                             FileIdentity socketFile, Handler handler, Reporter reporter)
     : path_(std::move(path)),
       lock_(std::move(lock)),
       lockFile_(lockFile),
@@ -125,7 +127,8 @@ void CommandServer::acceptClients() {
   // A bounded batch per wake-up: a flood of connections must not keep the
   // loop from the player's own work. The rest wake the notifier again.
   for (int taken = 0; taken < 32; ++taken) {
-    FileDescriptor fd(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    foundation::FileDescriptor fd(
+        ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/ReportThrottle.h"
 #include "protocol/Result.h"
 
@@ -71,8 +71,9 @@ class CommandServer {
  private:
   struct Client;
 
-  CommandServer(std::string path, FileDescriptor lock, FileIdentity lockFile, FileDescriptor socket,
-                FileIdentity socketFile, Handler handler, Reporter reporter);
+  CommandServer(std::string path, foundation::FileDescriptor lock, FileIdentity lockFile,
+                foundation::FileDescriptor socket, FileIdentity socketFile, Handler handler,
+                Reporter reporter);
   void acceptClients();
   // Makes room: the client that has waited longest goes, served if its line
   // has come by now.
@@ -85,9 +86,9 @@ class CommandServer {
   void drop(std::uint64_t id);
 
   std::string path_;
-  FileDescriptor lock_;
+  foundation::FileDescriptor lock_;
   FileIdentity lockFile_;
-  FileDescriptor socket_;
+  foundation::FileDescriptor socket_;
   FileIdentity socketFile_;  // so that only our own socket file is removed at the end
   Handler handler_;
   ReportThrottle reports_;

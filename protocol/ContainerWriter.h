@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/Result.h"
 
 namespace protocol {
@@ -54,7 +54,7 @@ class ContainerWriter {
  private:
   ContainerWriter(std::string runtime, std::string group)
       : runtime_(std::move(runtime)), group_(std::move(group)) {}
-  Result<FileDescriptor> openContainer() const;
+  Result<foundation::FileDescriptor> openContainer() const;
   Result<bool> remove(int dir, const char* name) const;
 
   std::string runtime_;

@@ -91,7 +91,7 @@ TEST_F(CommandSocketTest, NoServerIsToldApartFromAFailure) {
     auto server = listen(socketPath());
     ASSERT_TRUE(server);
   }
-  const FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+  const foundation::FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
   const auto address = unixAddress(socketPath());
   ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
   EXPECT_EQ(sendCommandURL(socketPath(), "vesk://next", 1s).outcome, Outcome::NoServer);
@@ -101,14 +101,14 @@ TEST_F(CommandSocketTest, NoServerIsToldApartFromAFailure) {
 TEST_F(CommandSocketTest, ALineSentButNotAnsweredIsToldApartFromOneNotSent) {
   // An instance that takes connections in but never gets to them, as a
   // stopped player: the line waits in the kernel and may yet be read.
-  const FileDescriptor stuck(::socket(AF_UNIX, SOCK_STREAM, 0));
+  const foundation::FileDescriptor stuck(::socket(AF_UNIX, SOCK_STREAM, 0));
   const auto address = unixAddress(socketPath());
   ASSERT_EQ(::bind(stuck.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
   ASSERT_EQ(::listen(stuck.get(), 4), 0);
   const CommandDelivery unanswered = sendCommandURL(socketPath(), "vesk://next", 300ms);
   EXPECT_EQ(unanswered.outcome, Outcome::Unanswered);
   EXPECT_EQ(unanswered.message, "sent, no answer in time: it may still be carried out");
-  const FileDescriptor taken(::accept(stuck.get(), nullptr, nullptr));
+  const foundation::FileDescriptor taken(::accept(stuck.get(), nullptr, nullptr));
   char line[32] = {};
   EXPECT_EQ(::read(taken.get(), line, sizeof line - 1), 12);
   EXPECT_STREQ(line, "vesk://next\n");
@@ -117,7 +117,7 @@ TEST_F(CommandSocketTest, ALineSentButNotAnsweredIsToldApartFromOneNotSent) {
 TEST_F(CommandSocketTest, OneInstancePerSocketAndADeadOnesSocketIsReplaced) {
   // What a crashed instance leaves: a socket file with nobody behind it.
   {
-    const FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const foundation::FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
     const auto address = unixAddress(socketPath());
     ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
   }
@@ -137,7 +137,7 @@ TEST_F(CommandSocketTest, OneInstancePerSocketAndADeadOnesSocketIsReplaced) {
 TEST_F(CommandSocketTest, ASilentClientHoldsNobodyUpAndIsDroppedInTime) {
   auto server = listen(socketPath());
   ASSERT_TRUE(server);
-  const FileDescriptor silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const foundation::FileDescriptor silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const auto address = unixAddress(socketPath());
   ASSERT_EQ(::connect(silent.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address),
             0);
@@ -196,11 +196,11 @@ TEST_F(CommandSocketTest, RefusesAPeerOfAnotherUser) {
 }
 
 // A client socket connected to `path`, sending nothing unless told to.
-FileDescriptor connectTo(const std::string& path) {
-  FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+foundation::FileDescriptor connectTo(const std::string& path) {
+  foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const auto address = unixAddress(path);
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    return FileDescriptor();
+    return foundation::FileDescriptor();
   }
   return fd;
 }
@@ -211,13 +211,13 @@ TEST_F(CommandSocketTest, FortySilentConnectionsHoldUpNoCommand) {
   // Connected from a thread while this one serves: past the listening
   // queue, a connection waits for the server to take it in.
   auto connecting = std::async(std::launch::async, [&] {
-    std::vector<FileDescriptor> silent;
+    std::vector<foundation::FileDescriptor> silent;
     for (int i = 0; i < 40; ++i) silent.push_back(connectTo(socketPath()));
     return silent;
   });
   ASSERT_TRUE(runUntil([&] { return connecting.wait_for(0s) == std::future_status::ready; }));
-  const std::vector<FileDescriptor> silent = connecting.get();
-  for (const FileDescriptor& fd : silent) ASSERT_TRUE(fd.valid());
+  const std::vector<foundation::FileDescriptor> silent = connecting.get();
+  for (const foundation::FileDescriptor& fd : silent) ASSERT_TRUE(fd.valid());
   runUntil([] { return false; }, 100ms);
   const CommandDelivery done = send(socketPath(), "vesk://next");
   EXPECT_EQ(done.outcome, Outcome::Done) << done.message;
@@ -279,7 +279,7 @@ TEST_F(CommandSocketTest, OutOfDescriptorsItWaitsInsteadOfSpinningAndServesOnceS
   ASSERT_TRUE(server);
   // The client's socket is made while descriptors are free; then the limit
   // falls to what is open, and every hole below it is filled.
-  FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  foundation::FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   ASSERT_TRUE(client.valid());
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -287,9 +287,9 @@ TEST_F(CommandSocketTest, OutOfDescriptorsItWaitsInsteadOfSpinningAndServesOnceS
   rlimit low = saved;
   low.rlim_cur = rlim_t(*std::max_element(open.begin(), open.end()) + 1);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<FileDescriptor> fillers;
+  std::vector<foundation::FileDescriptor> fillers;
   for (;;) {
-    FileDescriptor filler(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    foundation::FileDescriptor filler(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!filler.valid()) break;
     fillers.push_back(std::move(filler));
   }
