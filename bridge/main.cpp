@@ -12,7 +12,7 @@
 
 #include "bridge/Bridge.h"
 #include "bridge/Options.h"
-#include "bridge/QuitSignal.h"
+#include "platform/foundation/SignalNotifier.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
@@ -60,13 +60,15 @@ int deliver(const std::string& socketPath, const std::string& url) {
 }
 
 int follow(int argc, char** argv, const BridgeOptions& options, const std::string& socketPath) {
-  // Blocked before Qt starts its D-Bus thread; see QuitSignal.
-  QuitSignal quitSignal;
   // Started from a desktop session, standard error may be gone: a report must
   // not end the bridge.
   ::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
+  // An orderly end removes the files and the socket. Whichever thread takes
+  // a signal (Qt's D-Bus thread too), the call comes on the main loop.
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QCoreApplication::quit(); });
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
   if (!writer) return fail(writer.error());
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -77,7 +79,6 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
   auto server = protocol::CommandServer::listen(
       socketPath, [&bridge](std::string_view url) { return bridge.handleCommandURL(url); }, report);
   if (!server) return fail(server.error());
-  quitSignal.onQuit([] { QCoreApplication::quit(); });
   if (!bridge.start()) return 1;
   const int status = QCoreApplication::exec();
   bridge.stop();

@@ -12,7 +12,6 @@
 #include <ostream>
 #include <vector>
 
-#include "host/SignalNotifier.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
@@ -21,6 +20,7 @@
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowSurface.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SignalNotifier.h"
 
 namespace host {
 
@@ -98,13 +98,11 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   fitted = &widgetHost;
 
   // Before the window shows: whoever waits for it may signal at once.
-  std::vector<std::unique_ptr<SignalNotifier>> notifiers;
-  for (const int quitSignal : {SIGINT, SIGTERM, SIGHUP}) {
-    notifiers.push_back(
-        std::make_unique<SignalNotifier>(quitSignal, [] { QGuiApplication::quit(); }));
-  }
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QGuiApplication::quit(); });
+  std::unique_ptr<foundation::SignalNotifier> describeSignal;
   if (options.describeFilePath) {
-    notifiers.push_back(std::make_unique<SignalNotifier>(SIGUSR1, [&] {
+    describeSignal.reset(new foundation::SignalNotifier({SIGUSR1}, [&](int) {
       const QByteArray json = viewTreeJSON(*widgetHost.rootView(), window->backingScaleFactor());
       if (!writeWholeFile(*options.describeFilePath, json)) {
         err << "vesk-today: cannot write the view tree to " << *options.describeFilePath

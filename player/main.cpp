@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/SignalNotifier.h"
 #include "player/Handoff.h"
 #include "player/Options.h"
 #include "player/Player.h"
 #include "player/Playlist.h"
-#include "player/QuitSignals.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
 #include "protocol/ContainerWriter.h"
@@ -61,7 +61,10 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
     report(server.error());
     return 1;
   }
-  const QuitSignals quitSignals([] { QCoreApplication::quit(); });
+  // An orderly end removes the files and the socket: a player that has gone
+  // shows nothing.
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QCoreApplication::quit(); });
   protocol::CommandServer& commands = **server;
   player.guardWrites(
       [&commands] { return commands.holdsItsPlace(); },
