@@ -130,18 +130,19 @@ void CommandServer::acceptClients() {
     foundation::FileDescriptor fd(
         ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd.valid()) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // all taken
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        // The client that has waited longest gives its descriptor to the
-        // newcomer; with none of ours to give, wait for some to come free.
-        if (!clients_.empty()) {
-          evictOldest();
-          continue;
-        }
-        reports_.report(std::string("cannot take a command connection: ") + std::strerror(errno));
-        backOff();
+      // Out of descriptors, the client that has waited longest gives its own
+      // to the newcomer. With none of ours to give, or any other failure,
+      // the waiting connection would wake the loop at once, forever: wait.
+      const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
+      if (outOfDescriptors && !clients_.empty()) {
+        evictOldest();
+        continue;
       }
-      return;  // EAGAIN: all taken
+      reports_.report(std::string("cannot take a command connection: ") + std::strerror(errno));
+      backOff();
+      return;
     }
     const auto user = peerUser(fd.get());
     if (!user || *user != ::geteuid()) {
