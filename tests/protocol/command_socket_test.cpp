@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -281,6 +282,16 @@ TEST_F(CommandSocketTest, OutOfDescriptorsItWaitsInsteadOfSpinningAndServesOnceS
   // falls to what is open, and every hole below it is filled.
   foundation::FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   ASSERT_TRUE(client.valid());
+  {
+    // The sanitized build checks the type behind each member call, and the
+    // first check of a type opens a pipe: meet the server's types while
+    // descriptors are still free.
+    QSocketNotifier notifier(client.get(), QSocketNotifier::Read);
+    notifier.setEnabled(false);
+    QTimer timer;
+    timer.start(1h);
+    timer.stop();
+  }
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   const auto open = openDescriptors();
@@ -299,12 +310,12 @@ TEST_F(CommandSocketTest, OutOfDescriptorsItWaitsInsteadOfSpinningAndServesOnceS
   const char line[] = "vesk://next\n";
   ASSERT_EQ(::send(client.get(), line, sizeof line - 1, MSG_NOSIGNAL), ssize_t(sizeof line - 1));
 
-  // A server that retries at once burns the whole second. (An event loop
-  // that sleeps until something happens: processEvents with a time polls.)
+  // A server that retries at once burns the whole second. (The loop sleeps
+  // until something happens: processEvents with a time limit would poll.)
   const double before = threadCPUSeconds();
-  QEventLoop loop;
-  QTimer::singleShot(1s, &loop, &QEventLoop::quit);
-  loop.exec();
+  QDeadlineTimer second(1s);
+  QTimer::singleShot(1s, [] {});
+  while (!second.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double spent = threadCPUSeconds() - before;
 
   fillers.clear();
