@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bridge/ArtFile.h"
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace {
 
-using protocol::FileDescriptor;
+using foundation::FileDescriptor;
 
 // Children killed while stuck in a read, not yet reaped.
 constexpr std::size_t kMaxStuckReaders = 4;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "bridge/ArtworkSource.h"
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 
 // Fetches artwork on a thread of its own, so that a slow file, a large
 // data: URL or a conversion never holds up the bridge's main thread. One
@@ -50,7 +50,7 @@ class ArtworkFetcher : public QObject {
   Fetch fetch_;
   Done done_;
   const std::chrono::milliseconds spacing_;
-  protocol::FileDescriptor stop_;  // an eventfd, readable once stopping
+  foundation::FileDescriptor stop_;  // an eventfd, readable once stopping
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<QString> waiting_;

@@ -1,5 +1,6 @@
 #include "bridge/Options.h"
 
+#include "platform/foundation/CommandLine.h"
 #include "protocol/PrintableText.h"
 
 namespace {
@@ -34,47 +35,31 @@ std::string bridgeUsageText() {
 }
 
 ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments) {
+  static const foundation::CommandLineRules rules{
+      {{"--help"}, {"--version"}, {"--player", true, "needs a player's name"}},
+      true,
+      protocol::printableText};
   BridgeOptions options;
-  bool optionsEnd = false;
   bool help = false;
   bool version = false;
   const auto failure = [](std::string error) { return ParsedBridgeOptions{std::nullopt, error}; };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!optionsEnd && argument == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && argument.starts_with("-") && argument != "-") {
-      const std::size_t equals = argument.find('=');
-      const std::string name = argument.substr(0, equals);
-      if (name == "--player") {
-        std::string value;
-        if (equals != std::string::npos) {
-          value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-          value = arguments[++i];
-        } else {
-          return failure("option --player needs a player's name");
-        }
-        if (!isPlayerName(value)) {
-          return failure("--player " + protocol::printableText(value) +
-                         " is no player's name (such as mpv or vlc)");
-        }
-        options.player = value;
-      } else if ((name == "--help" || name == "--version") && equals != std::string::npos) {
-        return failure("option " + name + " takes no value");
-      } else if (argument == "--help") {
-        help = true;
-      } else if (argument == "--version") {
-        version = true;
-      } else {
-        return failure("unknown option " + protocol::printableText(argument));
+  const foundation::CommandLine line = foundation::parseCommandLine(arguments, rules);
+  if (!line) return failure(line.error);
+  for (const auto& [name, value] : line.options) {
+    if (name == "--player") {
+      if (!isPlayerName(*value)) {
+        return failure("--player " + protocol::printableText(*value) +
+                       " is no player's name (such as mpv or vlc)");
       }
-    } else if (options.url) {
-      return failure("one URL at a time, not also " + protocol::printableText(argument));
+      options.player = *value;
     } else {
-      options.url = argument;
+      (name == "--help" ? help : version) = true;
     }
   }
+  if (line.arguments.size() > 1) {
+    return failure("one URL at a time, not also " + protocol::printableText(line.arguments[1]));
+  }
+  if (!line.arguments.empty()) options.url = line.arguments.front();
   if (help || version) {
     options.action = help ? BridgeOptions::Action::Help : BridgeOptions::Action::Version;
     return {options, {}};

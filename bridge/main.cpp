@@ -13,7 +13,7 @@
 
 #include "bridge/Bridge.h"
 #include "bridge/Options.h"
-#include "bridge/QuitSignal.h"
+#include "platform/foundation/SignalNotifier.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
@@ -51,6 +51,9 @@ int deliver(const std::string& socketPath, const std::string& url) {
       const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
       return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
     }
+    case Outcome::Unanswered:
+      fail(delivery.message);
+      return protocol::kExitUnanswered;
     case Outcome::Failed:
       break;
   }
@@ -62,13 +65,15 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
   // when freed, rather than staying in the heap once glibc's threshold has
   // risen, as the widget does.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  // Blocked before Qt starts its D-Bus thread; see QuitSignal.
-  QuitSignal quitSignal;
   // Started from a desktop session, standard error may be gone: a report must
   // not end the bridge.
   ::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
+  // An orderly end removes the files and the socket. Whichever thread takes
+  // a signal (Qt's D-Bus thread too), the call comes on the main loop.
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QCoreApplication::quit(); });
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
   if (!writer) return fail(writer.error());
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -79,7 +84,6 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
   auto server = protocol::CommandServer::listen(
       socketPath, [&bridge](std::string_view url) { return bridge.handleCommandURL(url); }, report);
   if (!server) return fail(server.error());
-  quitSignal.onQuit([] { QCoreApplication::quit(); });
   // Nothing to follow without the bus: stop with a status that tells a
   // session manager to start the bridge again with the next bus.
   QObject::connect(&bridge, &Bridge::busLost, [] {

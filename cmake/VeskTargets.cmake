@@ -42,3 +42,29 @@ function(vesk_test)
                LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vesk_program(NAME <program> LIBRARY <target> DEPS <libs...> [LINK <libs...>]
+#              [DEFINITIONS <defs...>] [COMPONENT <component>])
+# A program's folder: its classes (every source but main.cpp) as the library
+# LIBRARY, so that its tests link them, and the program NAME, main.cpp alone,
+# linking that library and LINK, installed in the binary folder (in
+# COMPONENT, when given).
+function(vesk_program)
+  cmake_parse_arguments(ARG "" "NAME;LIBRARY;COMPONENT" "DEPS;LINK;DEFINITIONS" ${ARGN})
+  include(GNUInstallDirs)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  add_library(${ARG_LIBRARY} STATIC ${sources})
+  target_include_directories(${ARG_LIBRARY} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${ARG_LIBRARY} PUBLIC ${ARG_DEPS})
+
+  add_executable(${ARG_NAME} main.cpp)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARY} ${ARG_LINK})
+  target_compile_definitions(${ARG_NAME} PRIVATE ${ARG_DEFINITIONS})
+  if(ARG_COMPONENT)
+    install(TARGETS ${ARG_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+      COMPONENT ${ARG_COMPONENT})
+  else()
+    install(TARGETS ${ARG_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endfunction()

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
+
+#include "platform/foundation/CommandLine.h"
 
 namespace host {
 
@@ -54,6 +57,28 @@ const std::map<std::string, NumberRule>& numberOptions() {
   return rules;
 }
 
+std::string quoted(std::string_view text) {
+  return "\"" + printable(std::string(text)) + "\"";
+}
+
+// Which words the command line holds; what they mean is read below.
+const foundation::CommandLineRules& commandLineRules() {
+  static const foundation::CommandLineRules rules = [] {
+    foundation::CommandLineRules made;
+    made.quote = quoted;
+    made.options = {{"--help"},
+                    {"--version"},
+                    {"--describe"},
+                    {"--snapshot", true, "needs a file name"},
+                    {"--describe-file", true, "needs a file name"}};
+    for (const auto& [name, rule] : numberOptions()) {
+      made.options.push_back({name, true, std::string("needs a value: ") + rule.wanted});
+    }
+    return made;
+  }();
+  return rules;
+}
+
 }  // namespace
 
 std::string hostUsageText() {
@@ -77,42 +102,22 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   bool version = false;
   bool timingGiven = false;  // --after or --scale
   const auto failure = [](std::string error) { return ParsedHostOptions{std::nullopt, error}; };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    std::optional<std::string> inlineValue;
-    if (equals != std::string::npos) inlineValue = argument.substr(equals + 1);
-
-    // Options that take a value take it after "=" or as the next argument.
-    const auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < arguments.size()) return arguments[++i];
-      return std::nullopt;
-    };
-
+  const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
+  if (!line) return failure(line.error);
+  for (const auto& [name, value] : line.options) {
     if (name == "--help" || name == "--version" || name == "--describe") {
-      if (inlineValue) return failure("option " + name + " takes no value");
       (name == "--help" ? help : name == "--version" ? version : options.describe) = true;
     } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
-      const auto text = value();
-      if (!text) return failure("option " + name + " needs a value: " + rule->second.wanted);
-      const auto parsed = number(*text);
+      const auto parsed = number(*value);
       const NumberRule& r = rule->second;
       if (!parsed || (r.open ? *parsed <= r.lowest : *parsed < r.lowest) || *parsed > r.highest) {
-        return failure("option " + name + " wants " + r.wanted + ", not \"" + printable(*text) +
-                       "\"");
+        return failure("option " + name + " wants " + r.wanted + ", not " + quoted(*value));
       }
       options.*(r.member) = *parsed;
       timingGiven |= name != "--width";
     } else if (name == "--snapshot" || name == "--describe-file") {
-      const auto path = value();
-      if (!path || path->empty()) return failure("option " + name + " needs a file name");
-      (name == "--snapshot" ? options.snapshotPath : options.describeFilePath) = *path;
-    } else if (argument.starts_with("-")) {
-      return failure("unknown option \"" + printable(argument) + "\"");
-    } else {
-      return failure("unexpected argument \"" + printable(argument) + "\"");
+      if (value->empty()) return failure("option " + name + " needs a file name");
+      (name == "--snapshot" ? options.snapshotPath : options.describeFilePath) = *value;
     }
   }
   if (help || version) {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/AtomicFile.h"
-#include "protocol/FileDescriptor.h"
 
 namespace host {
 
@@ -33,7 +33,7 @@ protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view
   if (name.empty() || name == "." || name == "..") {
     return Failure::failure(path + " names a folder, not a file");
   }
-  const protocol::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const foundation::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat status {};
   if (!dir.valid() || ::fstat(dir.get(), &status) != 0) {
     return Failure::failure("cannot open the folder " + folder + ": " + std::strerror(errno));

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/ContentFitting.h"
-#include "host/SignalNotifier.h"
 #include "host/UserFile.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
@@ -22,6 +21,7 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SignalNotifier.h"
 
 namespace host {
 
@@ -72,13 +72,11 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   fitting.follow(&widgetHost);
 
   // Before the window shows: whoever waits for it may signal at once.
-  std::vector<std::unique_ptr<SignalNotifier>> notifiers;
-  for (const int quitSignal : {SIGINT, SIGTERM, SIGHUP}) {
-    notifiers.push_back(
-        std::make_unique<SignalNotifier>(quitSignal, [] { QGuiApplication::quit(); }));
-  }
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QGuiApplication::quit(); });
+  std::unique_ptr<foundation::SignalNotifier> describeSignal;
   if (options.describeFilePath) {
-    notifiers.push_back(std::make_unique<SignalNotifier>(SIGUSR1, [&] {
+    describeSignal.reset(new foundation::SignalNotifier({SIGUSR1}, [&](int) {
       const QByteArray json = viewTreeJSON(*widgetHost.rootView(), window->backingScaleFactor());
       const auto written =
           replaceUserFile(*options.describeFilePath, std::string_view(json.data(), json.size()));

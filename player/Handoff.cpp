@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandURL.h"
 
@@ -26,16 +27,25 @@ int fail(const std::string& message) {
 }
 
 // The player, in a session of its own so that it outlives this handler and
-// whatever started it; it reads nothing, and says what it must where this
-// handler would.
-bool startPlayer(const std::string& program, pid_t& pid) {
+// whatever started it, and with none of the caller's streams: `$(...)` in a
+// shell, or a program reading the handler's error, waits for their end. It
+// reads nothing and writes its reports to `logPath` (or nowhere).
+bool startPlayer(const std::string& program, const std::string& logPath, pid_t& pid) {
+  foundation::FileDescriptor log(
+      ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!log.valid()) log = foundation::FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!log.valid()) return false;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, log.get(), STDERR_FILENO);
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  char* argv[] = {const_cast<char*>("vesk-player"), nullptr};
+  // Paused, so that the command it is started for decides: a press of Play
+  // in an idle widget (togglePlay) makes it play, not pause what it began.
+  char* argv[] = {const_cast<char*>("vesk-player"), const_cast<char*>("--paused"), nullptr};
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -51,7 +61,7 @@ int Handoff::deliver(const std::string& url) const {
     const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
     if (!parsed.command) return fail(parsed.error);
     pid_t player = 0;
-    if (!startPlayer(program, player)) return fail("cannot start " + program);
+    if (!startPlayer(program, logPath, player)) return fail("cannot start " + program);
     const auto deadline = std::chrono::steady_clock::now() + startPatience;
     bool exited = false;
     while (delivery.outcome == Outcome::NoServer && std::chrono::steady_clock::now() < deadline) {
@@ -62,8 +72,9 @@ int Handoff::deliver(const std::string& url) const {
       delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
     }
     if (delivery.outcome == Outcome::NoServer) {
-      return fail(exited ? "the player it started has stopped"
-                         : "the player it started does not answer");
+      return fail(
+          (exited ? "the player it started has stopped" : "the player it started does not answer") +
+          std::string(" (see ") + logPath + ")");
     }
   }
   switch (delivery.outcome) {
@@ -71,6 +82,9 @@ int Handoff::deliver(const std::string& url) const {
       return 0;
     case Outcome::Refused:
       return fail(delivery.message);
+    case Outcome::Unanswered:
+      fail(delivery.message);
+      return protocol::kExitUnanswered;
     default:
       return fail("cannot hand the command to the player: " + delivery.message);
   }

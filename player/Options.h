@@ -9,6 +9,7 @@ struct Options {
   enum class Action { Play, Deliver, Help, Version };
   Action action = Action::Play;
   bool idle = false;               // play nothing: a state with no track
+  bool paused = false;             // start paused: togglePlay then starts playback
   std::optional<std::string> url;  // Deliver: the command URL to hand on
 };
 

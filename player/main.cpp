@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/SignalNotifier.h"
 #include "player/Handoff.h"
 #include "player/Options.h"
 #include "player/Player.h"
 #include "player/Playlist.h"
-#include "player/QuitSignals.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
 #include "protocol/ContainerWriter.h"
@@ -39,9 +39,12 @@ double steadySeconds() {
 }
 
 int play(int argc, char** argv, const Options& options, const std::string& socketPath) {
-  // Started by a handler, the player keeps the handler's standard error,
-  // whose reader may be long gone: a report must not end the player.
+  // Its standard error may be a pipe whose reader is long gone: a report
+  // must not end the player.
   ::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write is to fail, as on a full disk, and be
+  // told to the handler, not end the player.
+  ::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
@@ -49,16 +52,26 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
     report(writer.error());
     return 1;
   }
-  Player player(
-      Playback(options.idle ? std::vector<Track>{} : builtInPlaylist(), steadySeconds, true),
-      std::move(*writer), report);
+  Player player(Playback(options.idle ? std::vector<Track>{} : builtInPlaylist(), steadySeconds,
+                         !options.paused),
+                std::move(*writer), report);
   auto server = protocol::CommandServer::listen(
       socketPath, [&player](std::string_view url) { return player.handleCommandURL(url); }, report);
   if (!server) {
     report(server.error());
     return 1;
   }
-  const QuitSignals quitSignals([] { QCoreApplication::quit(); });
+  // An orderly end removes the files and the socket: a player that has gone
+  // shows nothing.
+  const foundation::SignalNotifier quitSignals({SIGINT, SIGTERM, SIGHUP},
+                                               [](int) { QCoreApplication::quit(); });
+  protocol::CommandServer& commands = **server;
+  player.guardWrites(
+      [&commands] { return commands.holdsItsPlace(); },
+      [&commands] {
+        report(commands.path() + " is gone or another player's: this one stops, touching nothing");
+        QCoreApplication::exit(1);
+      });
   player.start();
   const int status = QCoreApplication::exec();
   player.stop();
@@ -89,7 +102,8 @@ int main(int argc, char** argv) {
   }
   const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
   if (options.action == Options::Action::Deliver) {
-    return Handoff{socketPath, executablePath()}.deliver(*options.url);
+    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log"}.deliver(
+        *options.url);
   }
   return play(argc, argv, options, socketPath);
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace protocol {
 
@@ -51,11 +51,11 @@ bool writeAll(int fd, std::string_view bytes) {
 Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
                                    const std::optional<timespec>& modified) {
   std::string temporary;
-  FileDescriptor fd;
+  foundation::FileDescriptor fd;
   for (int attempt = 0; attempt < 8 && !fd.valid(); ++attempt) {
     temporary = temporaryName(name);
-    fd = FileDescriptor(::openat(dir, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    fd = foundation::FileDescriptor(::openat(
+        dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno != EEXIST) return systemFailure("cannot write " + name);
   }
   if (!fd.valid()) return systemFailure("cannot write " + name);

@@ -6,9 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandSocket.h"
-#include "protocol/FileDescriptor.h"
 #include "protocol/UnixAddress.h"
 
 namespace protocol {
@@ -17,6 +18,8 @@ namespace {
 
 using Outcome = CommandDelivery::Outcome;
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kConnectRetry = std::chrono::milliseconds(5);
 
 CommandDelivery failed(const std::string& what) {
   return {Outcome::Failed, what + ": " + std::strerror(errno)};
@@ -45,11 +48,18 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
   if (url.find('\n') != std::string_view::npos || url.size() > kMaxCommandLineLength) {
     return {Outcome::Failed, "a command URL is one short line"};
   }
-  const FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const foundation::FileDescriptor fd(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.valid()) return failed("socket");
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+  // A local socket whose queue of waiting connections is full says EAGAIN
+  // rather than letting a non-blocking connect wait: try again while the
+  // patience lasts, as a busy server takes them in.
+  while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return {Outcome::NoServer, {}};
-    return failed(socketPath);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return failed(socketPath);
+    if (Clock::now() >= deadline) return {Outcome::Failed, "the player is too busy to answer"};
+    std::this_thread::sleep_for(kConnectRetry);
   }
   const auto user = peerUser(fd.get());
   if (!user || *user != ::geteuid()) {
@@ -63,7 +73,8 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
     if (n >= 0) {
       rest.remove_prefix(static_cast<std::size_t>(n));
     } else if (errno == EAGAIN) {
-      if (!await(fd.get(), POLLOUT, deadline)) return {Outcome::Failed, "no answer in time"};
+      if (!await(fd.get(), POLLOUT, deadline))
+        return {Outcome::Failed, "the player takes no command"};
     } else if (errno != EINTR) {
       return failed("sending the command");
     }
@@ -79,7 +90,9 @@ CommandDelivery sendCommandURL(const std::string& socketPath, std::string_view u
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN) {
-      if (!await(fd.get(), POLLIN, deadline)) return {Outcome::Failed, "no answer in time"};
+      // The line is on its way: a player that is stopped or busy may act on
+      // it later, so this is no plain failure.
+      if (!await(fd.get(), POLLIN, deadline)) return {Outcome::Unanswered, kUnansweredMessage};
     } else if (errno != EINTR) {
       return failed("reading the answer");
     }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "protocol/CommandSocket.h"
 #include "protocol/UnixAddress.h"
@@ -24,10 +25,17 @@ Result<T> systemFailure(const std::string& what) {
   return Result<T>::failure(what + ": " + std::strerror(errno));
 }
 
+// What `path` names now, without following a link; none when nothing.
+std::optional<CommandServer::FileIdentity> identityAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return CommandServer::FileIdentity{info.st_dev, info.st_ino};
+}
+
 }  // namespace
 
 struct CommandServer::Client {
-  FileDescriptor fd;
+  foundation::FileDescriptor fd;
   std::string line;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QTimer> deadline;
@@ -40,10 +48,15 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
   if (!address) return Made::failure(path + " is too long for a socket");
 
   const std::string lockPath = commandLockPath(path);
-  FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  foundation::FileDescriptor lock(
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock.valid()) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return Made::failure("another instance already answers at " + path);
+    return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
+  }
+  struct stat lockInfo {};
+  if (::fstat(lock.get(), &lockInfo) != 0) {
     return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
   }
 
@@ -55,7 +68,8 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
     if (::unlink(path.c_str()) != 0) return systemFailure<std::unique_ptr<CommandServer>>(path);
   }
 
-  FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  foundation::FileDescriptor socket(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket.valid()) return systemFailure<std::unique_ptr<CommandServer>>("socket");
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     return systemFailure<std::unique_ptr<CommandServer>>(path);
@@ -63,56 +77,80 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
   // Before listen: until then nobody can connect, whatever the umask made of
   // the file's mode.
   if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &info) != 0 ||
-      ::listen(socket.get(), 16) != 0) {
+      ::listen(socket.get(), SOMAXCONN) != 0) {
     auto failure = systemFailure<std::unique_ptr<CommandServer>>(path);
     ::unlink(path.c_str());
     return failure;
   }
-  return std::unique_ptr<CommandServer>(new CommandServer(path, std::move(lock), std::move(socket),
-                                                          info.st_ino, std::move(handler),
-                                                          std::move(reporter)));
+  return std::unique_ptr<CommandServer>(new CommandServer(
+      path, std::move(lock), {lockInfo.st_dev, lockInfo.st_ino}, std::move(socket),
+      {info.st_dev, info.st_ino}, std::move(handler), std::move(reporter)));
 }
 
-CommandServer::CommandServer(std::string path, FileDescriptor lock, FileDescriptor socket,
-                             ino_t inode, Handler handler, Reporter reporter)
+CommandServer::CommandServer(std::string path, foundation::FileDescriptor lock,
+                             FileIdentity lockFile, foundation::FileDescriptor socket,
+                             FileIdentity socketFile, Handler handler, Reporter reporter)
     : path_(std::move(path)),
       lock_(std::move(lock)),
+      lockFile_(lockFile),
       socket_(std::move(socket)),
-      inode_(inode),
+      socketFile_(socketFile),
       handler_(std::move(handler)),
-      reporter_(std::move(reporter)),
+      reports_(std::move(reporter)),
       notifier_(std::make_unique<QSocketNotifier>(socket_.get(), QSocketNotifier::Read)) {
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { acceptClients(); });
+  backoff_.setSingleShot(true);
+  QObject::connect(&backoff_, &QTimer::timeout, [this] {
+    notifier_->setEnabled(true);
+    acceptClients();
+  });
 }
 
 CommandServer::~CommandServer() {
   clients_.clear();
+  backoff_.stop();
   notifier_.reset();
   // A later instance may have replaced a file someone removed by hand.
-  struct stat info {};
-  if (::lstat(path_.c_str(), &info) == 0 && info.st_ino == inode_) ::unlink(path_.c_str());
+  if (identityAt(path_) == socketFile_) {
+    ::unlink(path_.c_str());
+  }
   socket_.reset();
   lock_.reset();  // the lock file stays: removing it would race the next instance's lock
 }
 
+bool CommandServer::holdsItsPlace() const {
+  return identityAt(path_) == socketFile_ && identityAt(commandLockPath(path_)) == lockFile_;
+}
+
 void CommandServer::acceptClients() {
-  for (;;) {
-    FileDescriptor fd(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  // A bounded batch per wake-up: a flood of connections must not keep the
+  // loop from the player's own work. The rest wake the notifier again.
+  for (int taken = 0; taken < 32; ++taken) {
+    foundation::FileDescriptor fd(
+        ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd.valid()) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // all taken
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: all taken; anything else: the next wake-up tries again
+      // Out of descriptors, the client that has waited longest gives its own
+      // to the newcomer. With none of ours to give, or any other failure,
+      // the waiting connection would wake the loop at once, forever: wait.
+      const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
+      if (outOfDescriptors && !clients_.empty()) {
+        evictOldest();
+        continue;
+      }
+      reports_.report(std::string("cannot take a command connection: ") + std::strerror(errno));
+      backOff();
+      return;
     }
     const auto user = peerUser(fd.get());
     if (!user || *user != ::geteuid()) {
-      reporter_("refused a command connection from " +
-                (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
+      reports_.report("refused a command connection from " +
+                      (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
       continue;
     }
-    if (clients_.size() >= kMaxClients) {
-      reporter_("refused a command connection: too many at once");
-      continue;
-    }
+    if (clients_.size() >= kMaxClients) evictOldest();
     const std::uint64_t id = nextClient_++;
     auto client = std::make_unique<Client>();
     client->notifier = std::make_unique<QSocketNotifier>(fd.get(), QSocketNotifier::Read);
@@ -126,7 +164,20 @@ void CommandServer::acceptClients() {
                      [this, id] { drop(id); });
     client->deadline->start(kClientPatience);
     clients_.emplace(id, std::move(client));
+    // A handler's line is usually there already: serve it before the next.
+    readFrom(id);
   }
+}
+
+void CommandServer::evictOldest() {
+  const std::uint64_t oldest = clients_.begin()->first;
+  readFrom(oldest);  // a line that has come meanwhile is still served
+  drop(oldest);
+}
+
+void CommandServer::backOff() {
+  notifier_->setEnabled(false);
+  backoff_.start(kDescriptorBackoff);
 }
 
 void CommandServer::readFrom(std::uint64_t id) {
@@ -157,8 +208,8 @@ void CommandServer::readFrom(std::uint64_t id) {
       return;
     }
     if (client.line.size() > kMaxCommandLineLength) {
-      reporter_("refused a command line of over " + std::to_string(kMaxCommandLineLength) +
-                " bytes");
+      reports_.report("refused a command line of over " + std::to_string(kMaxCommandLineLength) +
+                      " bytes");
       reply(id, "command line too long");
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
+#include "protocol/ReportThrottle.h"
 #include "protocol/Result.h"
 
 class QSocketNotifier;
@@ -22,8 +24,20 @@ namespace protocol {
 // of another user is refused all the same (the kernel's record of who
 // connected), so only the user's own handler can give orders. One instance
 // per socket: a lock file beside it says which process answers there.
+//
+// Each connection is served on its own, with a short deadline for its line:
+// silent peers, however many, cost a descriptor each for that long and hold
+// up no one else.
 class CommandServer {
  public:
+  // A file as the kernel knows it. Held open (the lock) or bound (the
+  // socket), ours cannot be freed, so its number cannot go to another file.
+  struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+  };
+
   // Carries out one command URL: an empty answer when it was done, else why not.
   using Handler = std::function<std::string(std::string_view url)>;
   // Tells the user what the server refused.
@@ -31,7 +45,12 @@ class CommandServer {
 
   // A client that has not sent its line by then is dropped.
   static constexpr auto kClientPatience = std::chrono::seconds(2);
-  static constexpr std::size_t kMaxClients = 16;
+  // Past this many waiting clients, a newcomer takes the place of the one
+  // that has waited longest: a real handler sends its line at once.
+  static constexpr std::size_t kMaxClients = 64;
+  // Out of descriptors, the server waits this long before it tries again,
+  // rather than being woken by the waiting connection at once, forever.
+  static constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
 
   // Listens at `path`, replacing a socket that no running instance holds;
   // fails when another instance holds it.
@@ -43,25 +62,39 @@ class CommandServer {
 
   const std::string& path() const { return path_; }
 
+  // Whether the socket file and the lock file at their paths are still the
+  // ones this server made and holds. Not so once the runtime directory was
+  // removed (and perhaps made anew, with another instance in it): this one
+  // is then an orphan nobody can reach, and must write nothing more.
+  bool holdsItsPlace() const;
+
  private:
   struct Client;
 
-  CommandServer(std::string path, FileDescriptor lock, FileDescriptor socket, ino_t inode,
-                Handler handler, Reporter reporter);
+  CommandServer(std::string path, foundation::FileDescriptor lock, FileIdentity lockFile,
+                foundation::FileDescriptor socket, FileIdentity socketFile, Handler handler,
+                Reporter reporter);
   void acceptClients();
+  // Makes room: the client that has waited longest goes, served if its line
+  // has come by now.
+  void evictOldest();
+  // Stops listening for a while; the peers wait in the kernel's queue.
+  void backOff();
   void readFrom(std::uint64_t id);
   // Sends "ok" for an empty error, else the error, and closes.
   void reply(std::uint64_t id, const std::string& error);
   void drop(std::uint64_t id);
 
   std::string path_;
-  FileDescriptor lock_;
-  FileDescriptor socket_;
-  ino_t inode_;  // the socket file's, so that only our own file is removed at the end
+  foundation::FileDescriptor lock_;
+  FileIdentity lockFile_;
+  foundation::FileDescriptor socket_;
+  FileIdentity socketFile_;  // so that only our own socket file is removed at the end
   Handler handler_;
-  Reporter reporter_;
+  ReportThrottle reports_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
+  QTimer backoff_;
+  std::map<std::uint64_t, std::unique_ptr<Client>> clients_;  // oldest first
   std::uint64_t nextClient_ = 1;
 };
 

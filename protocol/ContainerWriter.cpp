@@ -52,14 +52,15 @@ std::string ContainerWriter::containerPath() const {
   return runtime_ + "/" + kContainersFolder + "/" + group_;
 }
 
-Result<FileDescriptor> ContainerWriter::openContainer() const {
-  const FileDescriptor runtime(::open(runtime_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Result<foundation::FileDescriptor> ContainerWriter::openContainer() const {
+  const foundation::FileDescriptor runtime(
+      ::open(runtime_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!runtime.valid()) {
-    return Result<FileDescriptor>::failure(runtime_ + ": " + std::strerror(errno));
+    return Result<foundation::FileDescriptor>::failure(runtime_ + ": " + std::strerror(errno));
   }
   // Checked anew: the container is only as private as the directory it is in.
   if (auto check = checkPrivateDirectory(runtime.get(), runtime_); !check) {
-    return Result<FileDescriptor>::failure(check.error());
+    return Result<foundation::FileDescriptor>::failure(check.error());
   }
   auto containers = openPrivateSubdirectory(runtime.get(), runtime_, kContainersFolder);
   if (!containers) return containers;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/Contract.h"
-#include "protocol/FileDescriptor.h"
 #include "protocol/Result.h"
 
 namespace protocol {
@@ -51,7 +51,7 @@ class ContainerWriter {
  private:
   ContainerWriter(std::string runtime, std::string group)
       : runtime_(std::move(runtime)), group_(std::move(group)) {}
-  Result<FileDescriptor> openContainer() const;
+  Result<foundation::FileDescriptor> openContainer() const;
   Result<bool> remove(int dir, const char* name) const;
 
   std::string runtime_;

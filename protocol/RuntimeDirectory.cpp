@@ -42,7 +42,7 @@ Result<std::string> privateRuntimeDirectory() {
                                         " is not an absolute path");
   }
   // Followed if it is a link, as the widget follows it.
-  const FileDescriptor fd(::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const foundation::FileDescriptor fd(::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return Result<std::string>::failure(systemError(runtime));
   if (auto check = checkPrivateDirectory(fd.get(), runtime); !check) {
     return Result<std::string>::failure(check.error());
@@ -52,28 +52,31 @@ Result<std::string> privateRuntimeDirectory() {
   return path;
 }
 
-Result<FileDescriptor> openPrivateSubdirectory(int parent, const std::string& parentPath,
-                                               const std::string& name) {
+Result<foundation::FileDescriptor> openPrivateSubdirectory(int parent,
+                                                           const std::string& parentPath,
+                                                           const std::string& name) {
   const std::string path = parentPath + "/" + name;
   if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Result<FileDescriptor>::failure(systemError("cannot make " + path));
+    return Result<foundation::FileDescriptor>::failure(systemError("cannot make " + path));
   }
-  FileDescriptor fd(
+  foundation::FileDescriptor fd(
       ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ELOOP || errno == ENOTDIR) {
-      return Result<FileDescriptor>::failure(path + " is no directory (or a link)");
+      return Result<foundation::FileDescriptor>::failure(path + " is no directory (or a link)");
     }
-    return Result<FileDescriptor>::failure(systemError(path));
+    return Result<foundation::FileDescriptor>::failure(systemError(path));
   }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Result<FileDescriptor>::failure(systemError(path));
+  if (::fstat(fd.get(), &info) != 0)
+    return Result<foundation::FileDescriptor>::failure(systemError(path));
   if (info.st_uid != ::geteuid()) {
-    return Result<FileDescriptor>::failure(path + " belongs to another user");
+    return Result<foundation::FileDescriptor>::failure(path + " belongs to another user");
   }
   // Ours but open to others (made by hand, say): the widget would refuse it.
   if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) {
-    return Result<FileDescriptor>::failure(systemError("cannot close " + path + " to others"));
+    return Result<foundation::FileDescriptor>::failure(
+        systemError("cannot close " + path + " to others"));
   }
   return fd;
 }

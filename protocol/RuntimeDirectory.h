@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "protocol/FileDescriptor.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/Result.h"
 
 namespace protocol {
@@ -19,7 +19,8 @@ Result<bool> checkPrivateDirectory(int fd, const std::string& path);
 // Opens the directory `name` directly inside `parent`, making it with mode
 // 0700 when it is missing. A link in its place is refused; one of this user's
 // that others may enter is closed to them.
-Result<FileDescriptor> openPrivateSubdirectory(int parent, const std::string& parentPath,
-                                               const std::string& name);
+Result<foundation::FileDescriptor> openPrivateSubdirectory(int parent,
+                                                           const std::string& parentPath,
+                                                           const std::string& name);
 
 }  // namespace protocol

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/foundation/FileDescriptor.h"
+
 namespace foundation {
 
 FileManager& FileManager::defaultManager() {
@@ -53,19 +55,6 @@ std::optional<PathParts> splitPath(const std::string& path) {
   return parts;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 }  // namespace
 
 std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifier(

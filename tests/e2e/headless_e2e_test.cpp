@@ -84,8 +84,10 @@ TEST_F(HeadlessTest, TheWidgetShowsWhatThePlayerPlays) {
 TEST_F(HeadlessTest, TheNextTrackAndItsArtworkFollowACommand) {
   startPlayer();
   ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  // Left playing: a paused player's two state files settle to equal within
+  // 0.25 s, and a widget slower to start than that rightly takes its first
+  // update request for "no new data" and shows nothing before its poll.
   command("vesk://next");
-  command("vesk://togglePlay");
   const QJsonObject record = state();
   ASSERT_TRUE(record["title"].toString().startsWith("An Unreasonably Long Title"));
   const QJsonObject tree = describe({"--after", "0.2", "--width", "400", "--scale", "2"});

@@ -51,6 +51,8 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"-x"}, "unknown option \"-x\""},
       {{"picture.png"}, "unexpected argument \"picture.png\""},
+      // No "--": the host takes no arguments that it could end options for.
+      {{"--", "picture.png"}, "unknown option \"--\""},
       {{"--width"}, "option --width needs a value: a width in points above 0 and up to 4096"},
       {{"--width", "0"},
        "option --width wants a width in points above 0 and up to 4096, not \"0\""},

@@ -142,7 +142,8 @@ TEST_F(HandlerTest, ACommandStartsThePlayerWhenNoneRuns) {
   const auto pid = serverProcess();
   ASSERT_TRUE(pid) << "no player answers";
   EXPECT_EQ(state()["title"].toString(), "Morning Tram");
-  EXPECT_FALSE(state()["playing"].toBool()) << "the command did not reach the new player";
+  // Play pressed in an idle widget: the player it starts plays.
+  EXPECT_TRUE(state()["playing"].toBool()) << "the command did not reach the new player";
   // Its standard error was the handler's, whose reader has gone: a report
   // there must not end it.
   EXPECT_EQ(run({"vesk://rewind"}).exitCode, 1);

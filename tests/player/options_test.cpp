@@ -13,6 +13,7 @@ struct Case {
   bool idle = false;
   std::optional<std::string> url = std::nullopt;
   std::string errorPart = {};
+  bool paused = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -39,6 +40,13 @@ const Case kCases[] = {
      std::nullopt,
      "one URL at a time"},
     {"IdleWithURL", {"--idle", "vesk://next"}, std::nullopt, false, std::nullopt, "takes no URL"},
+    {"Paused", {"--paused"}, Action::Play, false, std::nullopt, {}, true},
+    {"PausedWithURL",
+     {"--paused", "vesk://next"},
+     std::nullopt,
+     false,
+     std::nullopt,
+     "takes no URL"},
 };
 
 class OptionsTest : public testing::TestWithParam<Case> {};
@@ -55,6 +63,7 @@ TEST_P(OptionsTest, ReadsTheCommandLine) {
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->action, *c.action);
   EXPECT_EQ(parsed.options->idle, c.idle);
+  EXPECT_EQ(parsed.options->paused, c.paused);
   EXPECT_EQ(parsed.options->url, c.url);
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cerrno>
 #include <set>
 
 #include "PlayerFixture.h"
+#include "protocol/CommandClient.h"
 
 namespace {
 
@@ -189,6 +193,148 @@ TEST_F(PlayerProgramTest, HandlersRacingWithNoPlayerStartOneAndDeliverBoth) {
   // A player that lost the race for the lock ends by itself.
   EXPECT_TRUE(waitFor([] { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }))
       << "a player is left running";
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, AFloodOfRefusedCommandsLeavesAShortLog) {
+  QProcess& player = startPlayer();
+  using Outcome = protocol::CommandDelivery::Outcome;
+  for (int i = 0; i < 2000; ++i) {
+    const auto refused = protocol::sendCommandURL(socketPath().toStdString(), "vesk://rewind",
+                                                  std::chrono::seconds(3));
+    ASSERT_EQ(refused.outcome, Outcome::Refused) << refused.message;
+  }
+  EXPECT_EQ(
+      protocol::sendCommandURL(socketPath().toStdString(), "vesk://next", std::chrono::seconds(3))
+          .outcome,
+      Outcome::Done);
+  stop(player);
+  // Each handler is told; the log has a few of them and a count.
+  const QStringList lines =
+      QString::fromUtf8(player.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_LE(lines.size(), 12) << lines.last().toStdString();
+  ASSERT_GE(lines.size(), 1);
+  EXPECT_TRUE(lines.last().startsWith("vesk-player: left out ")) << lines.last().toStdString();
+}
+
+TEST_F(PlayerProgramTest, APlayerAHandlerStartsLeavesTheCallersStreamsAndSession) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // The shell waits for the end of the handler's output, which never comes
+  // while a player it started holds the pipe.
+  const Run captured = runProgram(
+      "/bin/sh", {"-c", "out=$(\"$0\" vesk://next 2>&1); echo \"[$out]\"", VESK_PLAYER_PROGRAM},
+      environment(), 5000);
+  EXPECT_EQ(captured.out.toStdString(), "[]\n") << captured.err.toStdString();
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(::getsid(*pid), *pid) << "not in a session of its own";
+  const auto target = [&](int fd) {
+    return QFileInfo(QString("/proc/%1/fd/%2").arg(*pid).arg(fd)).symLinkTarget().toStdString();
+  };
+  EXPECT_EQ(target(0), "/dev/null");
+  EXPECT_EQ(target(1), "/dev/null");
+  const QString log = runtime() + "/vesk-player.log";
+  EXPECT_EQ(target(2), QFileInfo(log).canonicalFilePath().toStdString());
+
+  // What it has to say goes to its log, private to the user.
+  EXPECT_EQ(run({"vesk://rewind"}).exitCode, 1);
+  QFile in(log);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(in.readAll().contains("vesk-player: unknown command \"rewind\""));
+  EXPECT_EQ(QFile::permissions(log) & 0x0077, 0) << "the log is open to others";
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {
+  QProcess& player = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  // The kernel's limit on the size of the files it writes, set from here:
+  // every write of the player's fails half-way, as on a full disk.
+  const auto limitFiles = [&](rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    return ::prlimit(pid_t(player.processId()), RLIMIT_FSIZE, &limit, nullptr) == 0;
+  };
+  ASSERT_TRUE(limitFiles(16));
+  for (int i = 0; i < 3; ++i) {
+    const Run failed = run({"vesk://next"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.startsWith("vesk-player: done, but not written for the widget: "))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("File too large")) << failed.err.toStdString();
+  }
+  QThread::msleep(1000);  // four rewrites a second, all failing
+  ASSERT_TRUE(limitFiles(RLIM_INFINITY));
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_EQ(state()["title"].toString(), "Morning Tram") << "four steps on, round the playlist";
+
+  stop(player);
+  const QString log = QString::fromUtf8(player.readAllStandardError());
+  EXPECT_EQ(log.count("vesk-player: cannot write playbackimage.dat: File too large\n"), 1)
+      << log.toStdString();
+  EXPECT_EQ(log.count("vesk-player: cannot write playbackstate-last.dat: File too large\n"), 1)
+      << log.toStdString();
+  EXPECT_EQ(log.count('\n'), 3) << log.toStdString();
+}
+
+TEST_F(PlayerProgramTest, AStoppedPlayerGetsTheCommandButCannotAnswerInTime) {
+  QProcess& player = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  const pid_t pid = pid_t(player.processId());
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  const Run sent = run({"vesk://next"});
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  EXPECT_EQ(sent.exitCode, 3);
+  EXPECT_EQ(sent.err, "vesk-player: sent, no answer in time: it may still be carried out\n");
+  // Resumed, it carries the command out after all.
+  EXPECT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
+}
+
+TEST_F(PlayerProgramTest, APlayerWhoseRuntimeDirectoryIsMadeAnewStopsAndLeavesItToTheNext) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  QProcess& orphan = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  // A logout and a login with the player left over: the runtime directory
+  // goes, and an empty one of the same name comes.
+  ASSERT_TRUE(QDir(runtime()).removeRecursively());
+  ASSERT_TRUE(QDir().mkdir(runtime()));
+  ASSERT_TRUE(
+      QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  EXPECT_TRUE(orphan.waitForFinished(2500)) << "the orphan still runs";
+  EXPECT_EQ(orphan.exitCode(), 1);
+  EXPECT_TRUE(orphan.readAllStandardError().contains("is gone or another player's"));
+  EXPECT_FALSE(QFile::exists(container())) << "the orphan wrote into the new directory";
+
+  // The next command starts the one player that writes there.
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(state()["title"].toString().startsWith("An Unreasonably"));
+    QThread::msleep(100);
+  }
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, TwoPlayersNeverShareTheContainerOfANewRuntimeDirectory) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  QProcess& orphan = startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
+  ASSERT_TRUE(QDir(runtime()).removeRecursively());
+  ASSERT_TRUE(QDir().mkdir(runtime()));
+  ASSERT_TRUE(
+      QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  // At once, before the orphan's next look: a new player takes the place.
+  EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+  EXPECT_TRUE(orphan.waitForFinished(2500)) << "the orphan still runs";
+  EXPECT_TRUE(QFile::exists(file("playbackstate.dat"))) << "the orphan removed the new files";
+  const auto pid = serverProcess();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace protocol {
+namespace foundation {
 
 // Owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
@@ -34,4 +34,4 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-}  // namespace protocol
+}  // namespace foundation
