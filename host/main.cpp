@@ -2,6 +2,7 @@
 // its own, as the desktop's Today view would, or renders it without one.
 
 #include <malloc.h>
+#include <signal.h>
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "host/HostOptions.h"
 #include "host/WindowedRun.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SignalNotifier.h"
 #include "platform/notification_center/ExtensionLoader.h"
 #include "widget/TodayViewController.h"
 
@@ -60,6 +62,16 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   foundation::RunLoop::setMain(nullptr);
   return status;
 }
+
+// --describe-file's caller may ask at once, and SIGUSR1's default would end
+// the widget. Run from the program's preinit array, before any library's
+// initialiser and long before Qt is up; only the dynamic loader's linking
+// comes first. Where nothing describes, the signal is ignored.
+void holdDescriptionSignal(int, char**, char**) {
+  foundation::SignalNotifier::holdUntilNotified({SIGUSR1});
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const holdEarly)(int, char**, char**) = holdDescriptionSignal;
 
 }  // namespace
 

@@ -13,25 +13,37 @@ namespace foundation {
 
 namespace {
 
-// The write end of the pipe each signal goes to, for the handler.
+// The write end of the pipe each signal goes to, plus one, for the handler:
+// zero (none) is what they start as before any initialiser has run, which
+// holdUntilNotified may come before.
 std::atomic<int> writeEnds[NSIG];
+// Signals held before their notifier was made, that have come.
+std::atomic<bool> arrivedEarly[NSIG];
+
+void writeSignal(int fd, int signal) {
+  const auto byte = static_cast<unsigned char>(signal);
+  // A full pipe already holds a wake-up: dropping this byte loses nothing.
+  [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+}
 
 void onSignal(int signal) {
   const int saved = errno;
-  const int fd = writeEnds[signal].load();
-  const auto byte = static_cast<unsigned char>(signal);
-  // A full pipe already holds a wake-up: dropping this byte loses nothing.
+  const int fd = writeEnds[signal].load() - 1;
   if (fd >= 0) {
-    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    writeSignal(fd, signal);
+  } else {
+    arrivedEarly[signal].store(true);
   }
   errno = saved;
 }
 
-struct InitialiseWriteEnds {
-  InitialiseWriteEnds() {
-    for (auto& end : writeEnds) end.store(-1);
-  }
-} initialiseWriteEnds;
+void catchSignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -39,7 +51,7 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> numbers, Handler handl
     : signals_(numbers), handler_(std::move(handler)) {
   for (const int signal : signals_) {
     // A byte carries the number; every signal Linux has fits.
-    if (signal <= 0 || signal >= NSIG || signal > 255 || writeEnds[signal].load() >= 0 ||
+    if (signal <= 0 || signal >= NSIG || signal > 255 || writeEnds[signal].load() != 0 ||
         std::count(signals_.begin(), signals_.end(), signal) > 1) {
       throw std::logic_error("SignalNotifier: one notifier per valid signal");
     }
@@ -51,13 +63,20 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> numbers, Handler handl
   notifier_ = std::make_unique<QSocketNotifier>(readEnd_.get(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { deliver(); });
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
   for (const int signal : signals_) {
-    writeEnds[signal].store(writeEnd_.get());
-    ::sigaction(signal, &action, nullptr);
+    writeEnds[signal].store(writeEnd_.get() + 1);
+    catchSignal(signal);
+    // One that came before now is delivered as if it came now.
+    if (arrivedEarly[signal].exchange(false)) writeSignal(writeEnd_.get(), signal);
+  }
+}
+
+void SignalNotifier::holdUntilNotified(std::initializer_list<int> numbers) {
+  for (const int signal : numbers) {
+    if (signal <= 0 || signal >= NSIG || writeEnds[signal].load() != 0) {
+      throw std::logic_error("SignalNotifier: hold a valid signal before its notifier");
+    }
+    catchSignal(signal);
   }
 }
 
@@ -67,7 +86,7 @@ SignalNotifier::~SignalNotifier() {
   action.sa_handler = SIG_DFL;
   for (const int signal : signals_) {
     ::sigaction(signal, &action, nullptr);
-    writeEnds[signal].store(-1);
+    writeEnds[signal].store(0);
   }
   notifier_.reset();
 }

@@ -22,6 +22,12 @@ class SignalNotifier {
   using Handler = std::function<void(int signal)>;
 
   SignalNotifier(std::initializer_list<int> numbers, Handler handler);
+
+  // Keeps these signals from their default action (most end the process)
+  // until their notifier is made, which then gets a call for each that came
+  // meanwhile. First thing in main: a program is signalled as soon as it
+  // runs, long before Qt is up.
+  static void holdUntilNotified(std::initializer_list<int> numbers);
   // Gives the signals their default action back.
   ~SignalNotifier();
   SignalNotifier(const SignalNotifier&) = delete;

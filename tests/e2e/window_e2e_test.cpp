@@ -7,10 +7,12 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QRegularExpression>
+#include <thread>
 
 #include "TodayFixture.h"
 #include "tests/platform/appkit/VirtualDisplay.h"
@@ -431,6 +433,35 @@ TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
 
 // The widget on a session bus of the test's own, with the desktop's
 // accessibility bus on it, and Qt's bridge on for the widget.
+// Whether the process catches SIGUSR1 yet, from the kernel's own account.
+bool catchesSIGUSR1(pid_t pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  const auto caught = QRegularExpression("SigCgt:\\s*([0-9a-f]+)").match(status.readAll());
+  return caught.hasMatch() && (caught.captured(1).toULongLong(nullptr, 16) >> (SIGUSR1 - 1)) & 1;
+}
+
+TEST_F(WidgetWindowTest, ADescriptionAskedForAtOnceIsWrittenNotFatal) {
+  // A script that starts the widget and asks for its tree straight away
+  // signals it long before Qt is up. Only the dynamic loader's own few
+  // milliseconds come before the program can catch anything.
+  todayProcess.setProcessEnvironment(environment());
+  todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
+  ASSERT_TRUE(todayProcess.waitForStarted(5000));
+  const auto pid = pid_t(todayProcess.processId());
+  ASSERT_TRUE(waitFor([&] { return catchesSIGUSR1(pid); }, std::chrono::seconds(5)));
+  EXPECT_FALSE(QFile::exists(treeFile()));
+  for (int i = 0; i < 20; ++i) {
+    ::kill(pid, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(waitFor([&] { return windowPlace().has_value(); }, std::chrono::seconds(10)))
+      << "the window did not appear (ended by an early SIGUSR1?)";
+  // Asked for before the widget could answer, the tree comes once it can.
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+}
+
 class AccessibleWidgetTest : public WidgetWindowTest {
  protected:
   void SetUp() override {

@@ -45,6 +45,20 @@ TEST(SignalNotifier, ASignalBecomesACallOnTheEventLoop) {
   EXPECT_EQ(calls, 12);
 }
 
+TEST(SignalNotifier, ASignalHeldBeforeItsNotifierIsDeliveredOnceTheNotifierIsMade) {
+  SignalNotifier::holdUntilNotified({SIGUSR2});
+  // Without the hold this would end the test program.
+  ASSERT_EQ(::raise(SIGUSR2), 0);
+  ASSERT_EQ(::raise(SIGUSR2), 0);
+  std::vector<int> calls;
+  SignalNotifier notifier({SIGUSR2}, [&](int signal) { calls.push_back(signal); });
+  processEventsFor(100);
+  EXPECT_EQ(calls, std::vector<int>{SIGUSR2});
+  ::raise(SIGUSR2);
+  processEventsFor(100);
+  EXPECT_EQ(calls, (std::vector<int>{SIGUSR2, SIGUSR2}));
+}
+
 TEST(SignalNotifier, SaysWhichOfItsSignalsCameWhicheverThreadTookIt) {
   std::vector<int> arrived;
   SignalNotifier notifier({SIGUSR1, SIGUSR2, SIGHUP},
