@@ -57,16 +57,21 @@ const std::map<std::string, NumberRule>& numberOptions() {
 }  // namespace
 
 std::string hostUsageText() {
-  return "Usage: vesk-today [--width W] [--describe-file FILE]\n"
-         "       vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+  return "Usage: vesk-today [--width W] [--above] [--describe-file FILE]\n"
+         "   or: vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+         "   or: vesk-today --autostart on|off\n"
          "Shows what the Vesk player plays, in a small window, and controls it.\n"
+         "The window sits on the desktop below other windows, on every workspace;\n"
+         "a second vesk-today hands over to the one already running.\n"
          "\n"
          "  --width W             the widget's width in points (default 320)\n"
+         "  --above               keep the window above other windows instead\n"
          "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
          "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
          "  --describe            run without a window, then print the view tree as JSON\n"
          "  --after S             seconds to run before --snapshot or --describe (1.5)\n"
          "  --scale N             device pixels per point of the snapshot (1)\n"
+         "  --autostart on|off    start the widget at login, or no longer, and exit\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n";
 }
@@ -76,6 +81,8 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   bool help = false;
   bool version = false;
   bool timingGiven = false;  // --after or --scale
+  bool autostartGiven = false;
+  bool othersGiven = false;  // anything but --autostart
   const auto failure = [](std::string error) { return ParsedHostOptions{std::nullopt, error}; };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -83,6 +90,7 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
     const std::string name = argument.substr(0, equals);
     std::optional<std::string> inlineValue;
     if (equals != std::string::npos) inlineValue = argument.substr(equals + 1);
+    othersGiven |= name != "--autostart";
 
     // Options that take a value take it after "=" or as the next argument.
     const auto value = [&]() -> std::optional<std::string> {
@@ -91,9 +99,19 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
       return std::nullopt;
     };
 
-    if (name == "--help" || name == "--version" || name == "--describe") {
+    if (name == "--help" || name == "--version" || name == "--describe" || name == "--above") {
       if (inlineValue) return failure("option " + name + " takes no value");
-      (name == "--help" ? help : name == "--version" ? version : options.describe) = true;
+      (name == "--help"      ? help
+       : name == "--version" ? version
+       : name == "--above"   ? options.above
+                             : options.describe) = true;
+    } else if (name == "--autostart") {
+      const auto setting = value();
+      if (!setting || (*setting != "on" && *setting != "off")) {
+        return failure("option --autostart wants on or off");
+      }
+      options.autostart = *setting == "on";
+      autostartGiven = true;
     } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
       const auto text = value();
       if (!text) return failure("option " + name + " needs a value: " + rule->second.wanted);
@@ -119,8 +137,16 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
     options.action = help ? HostOptions::Action::Help : HostOptions::Action::Version;
     return {options, {}};
   }
+  if (autostartGiven) {
+    if (othersGiven) return failure("--autostart goes alone");
+    options.action = HostOptions::Action::Autostart;
+    return {options, {}};
+  }
   if (timingGiven && !options.headless()) {
     return failure("--after and --scale go with --snapshot or --describe");
+  }
+  if (options.above && options.headless()) {
+    return failure("--above needs the window; --snapshot and --describe run without one");
   }
   if (options.describeFilePath && options.headless()) {
     return failure("--describe-file needs the window; --snapshot and --describe run without one");

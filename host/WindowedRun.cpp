@@ -6,12 +6,15 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "host/ApplicationIcon.h"
+#include "host/MissingHandlerNotice.h"
 #include "host/SignalNotifier.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
@@ -27,6 +30,8 @@ namespace host {
 namespace {
 
 constexpr double kScreenMargin = 24.0;
+// A move has ended when the window has stayed put this long.
+constexpr int kMoveSettleMilliseconds = 400;
 
 // Ctrl+Q and Escape close the widget.
 class CloseKeys : public QObject {
@@ -77,7 +82,8 @@ bool writeWholeFile(const std::string& path, const QByteArray& bytes) {
 
 }  // namespace
 
-int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {
+int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err,
+                SingleInstance* instance) {
   // The height follows the content. Observers run in the order they were
   // added, and the display cycle's comes with the first window: added before
   // it, this one refits after everything the run loop delivers, before the
@@ -93,6 +99,10 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   auto window = std::make_shared<appkit::Window>();
   window->setTitle("vesk-today");
   window->setFrameless(true);
+  // A widget on the desktop, unless asked to stay in sight as a mini player.
+  window->setDesktopWidget(true);
+  window->setLevel(options.above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
+  window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
   window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitted = &widgetHost;
@@ -120,12 +130,30 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   window->show();
   QWindow* surface = window->surface();
 
+  // The place is kept as soon as a move ends, not only at exit: at logout
+  // the X server may go first, and the widget with it.
+  foundation::Point kept = frame.origin;
+  const auto keepPlace = [&] {
+    const foundation::Point now = window->frame().origin;
+    if (now == kept) return;
+    if (place.save(now)) {
+      kept = now;
+    } else {
+      err << "vesk-today: cannot keep the window's place in " << place.path() << std::endl;
+    }
+  };
+  QTimer moveSettled;
+  moveSettled.setSingleShot(true);
+  moveSettled.setInterval(kMoveSettleMilliseconds);
+  QObject::connect(&moveSettled, &QTimer::timeout, keepPlace);
+
   // The desktop moves the window; the frame follows, so that a change of
   // height keeps it where the user put it.
   const auto followMove = [&] {
     appkit::Rect moved = window->frame();
     moved.origin = {double(surface->x()), double(surface->y())};
     if (moved != window->frame()) window->setFrame(moved);
+    if (moved.origin != kept) moveSettled.start();
   };
   QObject::connect(surface, &QWindow::xChanged, followMove);
   QObject::connect(surface, &QWindow::yChanged, followMove);
@@ -143,6 +171,14 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  if (instance) {
+    instance->onHandOver([&] {
+      surface->raise();
+      surface->requestActivate();
+    });
+  }
+  const MissingHandlerNotice missingHandler(err);
+
   CloseKeys closeKeys;
   surface->installEventFilter(&closeKeys);
   WindowDrag drag(window);
@@ -150,9 +186,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
 
   const int status = QGuiApplication::exec();
   followMove();
-  if (!place.save(window->frame().origin)) {
-    err << "vesk-today: cannot keep the window's place in " << place.path() << std::endl;
-  }
+  keepPlace();
   window->hide();
   return status;
 }
