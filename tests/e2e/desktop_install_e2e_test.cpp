@@ -182,4 +182,43 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
   EXPECT_EQ(again.out, "vesk-today: did not start at login; nothing to remove\n");
 }
 
+TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
+  const QString out = prefix.filePath("deb");
+  const Run packed = runProgram(VESK_CPACK_COMMAND, {"-G", "DEB", "-B", out},
+                                QProcessEnvironment::systemEnvironment(), 120000);
+  ASSERT_EQ(packed.exitCode, 0) << packed.out.toStdString() << packed.err.toStdString();
+  const QStringList debs = QDir(out).entryList({"vesk-today_*_*.deb"});
+  ASSERT_EQ(debs.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^vesk-today_\\d+\\.\\d+\\.\\d+_[a-z0-9]+\\.deb$")
+                  .match(debs[0])
+                  .hasMatch())
+      << debs[0].toStdString();
+  const QString deb = out + "/" + debs[0];
+
+  const QString listing = tool("dpkg-deb", {"--contents", deb}).out;
+  for (const char* file :
+       {"./usr/bin/vesk-today", "./usr/bin/vesk-player", "./usr/bin/vesk-mpris",
+        "./usr/share/vesk-today/resources/extension.json",
+        "./usr/share/vesk-today/resources/ncplay@2x.png",
+        "./usr/share/applications/vesk-today.desktop",
+        "./usr/share/applications/vesk-player.desktop",
+        "./usr/share/applications/vesk-mpris.desktop",
+        "./usr/share/icons/hicolor/scalable/apps/vesk-today.svg",
+        "./usr/share/man/man1/vesk-today.1.gz", "./usr/share/man/man1/vesk-mpris.1.gz",
+        "./usr/share/metainfo/com.vesk.today.metainfo.xml",
+        "./usr/share/doc/vesk-today/copyright"}) {
+    EXPECT_TRUE(listing.contains(QString(" ") + file + "\n")) << file;
+  }
+  // Depends as dpkg-shlibdeps found it in the binaries.
+  const QString depends = tool("dpkg-deb", {"--field", deb, "Depends"}).out;
+  for (const char* library :
+       {"libc6 (>=", "libqt6gui6 (>=", "libqt6dbus6 (>=", "libglib2.0-0 (>="}) {
+    EXPECT_TRUE(depends.contains(library)) << library << " in " << depends.toStdString();
+  }
+  const Run lintian = tool("lintian", {"--fail-on", "error", deb});
+  EXPECT_EQ(lintian.exitCode, 0) << lintian.out.toStdString() << lintian.err.toStdString();
+  EXPECT_FALSE(lintian.out.contains("\nE: ") || lintian.out.startsWith("E: "))
+      << lintian.out.toStdString();
+}
+
 }  // namespace
