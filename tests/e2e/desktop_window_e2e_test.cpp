@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRegularExpression>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "TodayFixture.h"
@@ -180,6 +181,33 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
     EXPECT_LT(tile.blue(), 130);
     EXPECT_EQ(tile.alpha(), 255);
   }
+
+  // Below two ordinary windows even after a click on it, and out of the
+  // window switcher: Alt+Tab goes between the other two alone.
+  std::vector<std::unique_ptr<QProcess>> others;
+  for (const char* geometry : {"300x200+250+20", "200x100+20+300"}) {
+    others.push_back(std::make_unique<QProcess>());
+    others.back()->setProcessEnvironment(environment());
+    others.back()->setStandardErrorFile(QProcess::nullDevice());
+    others.back()->start("xmessage", {"-geometry", geometry, "an ordinary window"});
+  }
+  const auto clients = [&] {
+    return xprop({"-root", "_NET_CLIENT_LIST_STACKING"})
+        .section('#', 1)
+        .split(',', Qt::SkipEmptyParts);
+  };
+  ASSERT_TRUE(waitFor([&] { return clients().size() == 3; })) << "xmessage (x11-utils) did not map";
+  const QString hexId = "0x" + QString::number(id.toULongLong(), 16);
+  ASSERT_TRUE(clickAt(*place() + QPoint(6, 30)));
+  QThread::msleep(300);
+  EXPECT_EQ(clients().value(0).trimmed(), hexId) << clients().join(',').toStdString();
+  for (int press = 0; press < 3; ++press) {
+    ASSERT_TRUE(xdotool({"key", "alt+Tab"}));
+    QThread::msleep(300);
+    EXPECT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId))
+        << "Alt+Tab reached the widget";
+  }
+  for (auto& other : others) stopProcess(*other);
 
   // --above: a mini player over the other windows instead, on every workspace still.
   stopProcess(widget);
