@@ -127,8 +127,9 @@ SingleInstance::~SingleInstance() {
 }
 
 void SingleInstance::onHandOver(std::function<void()> raise) {
-  if (listening_ < 0) return;
+  notifier_.reset();
   raise_ = std::move(raise);
+  if (listening_ < 0 || !raise_) return;
   notifier_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { answer(); });
 }

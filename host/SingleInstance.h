@@ -33,7 +33,8 @@ class SingleInstance {
   const std::string& socketPath() const { return socketPath_; }
 
   // For the first: calls `raise` from Qt's event loop each time a later
-  // vesk-today hands over. Needs a running QCoreApplication.
+  // vesk-today hands over (an empty one stops that). Needs a running
+  // QCoreApplication.
   void onHandOver(std::function<void()> raise);
 
  private:

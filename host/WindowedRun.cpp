@@ -185,6 +185,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   surface->installEventFilter(&drag);
 
   const int status = QGuiApplication::exec();
+  if (instance) instance->onHandOver({});
   followMove();
   keepPlace();
   window->hide();

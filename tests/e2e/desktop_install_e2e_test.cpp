@@ -184,8 +184,9 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
 
 TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
   const QString out = prefix.filePath("deb");
-  const Run packed = runProgram(VESK_CPACK_COMMAND, {"-G", "DEB", "-B", out},
-                                QProcessEnvironment::systemEnvironment(), 120000);
+  const Run packed = runProgram(
+      VESK_CPACK_COMMAND, {"-G", "DEB", "--config", VESK_BUILD_DIR "/CPackConfig.cmake", "-B", out},
+      QProcessEnvironment::systemEnvironment(), 120000);
   ASSERT_EQ(packed.exitCode, 0) << packed.out.toStdString() << packed.err.toStdString();
   const QStringList debs = QDir(out).entryList({"vesk-today_*_*.deb"});
   ASSERT_EQ(debs.size(), 1);
