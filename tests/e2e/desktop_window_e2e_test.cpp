@@ -273,9 +273,15 @@ TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood
 TEST_F(DesktopWindowTest, ASecondWidgetHandsOverToTheFirstAndSnapshotsAreNeverHeldBack) {
   startPlayer();
   startToday(widget);
+  const QString hexId = "0x" + QString::number(window().toULongLong(), 16);
+  ASSERT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId)) << "active from the start";
   const Run again = runProgram(VESK_TODAY_PROGRAM, {}, environment(), 10000);
   EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
   EXPECT_EQ(again.out, "vesk-today: the widget is open already; it was brought to the front\n");
+  // openbox lets it take the focus it asks for.
+  EXPECT_TRUE(waitFor([&] {
+    return xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId);
+  })) << xprop({"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
   QThread::msleep(500);
   EXPECT_EQ(windows().size(), 1);
   EXPECT_EQ(widget.state(), QProcess::Running);
