@@ -24,7 +24,7 @@ bool isPlayerName(const std::string& name) {
 
 std::string bridgeUsageText() {
   return "Usage: vesk-mpris [--player NAME]\n"
-         "       vesk-mpris URL\n"
+         "   or: vesk-mpris URL\n"
          "Shows the MPRIS player on the session bus that plays, or played last, to\n"
          "vesk-today, and carries the widget's commands to it. With a vesk:// URL,\n"
          "hands that command to the running vesk-mpris.\n"

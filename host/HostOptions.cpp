@@ -7,26 +7,11 @@
 #include <string_view>
 
 #include "platform/foundation/CommandLine.h"
+#include "protocol/PrintableText.h"
 
 namespace host {
 
 namespace {
-
-// Characters a terminal would act on are shown escaped in messages.
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      static const char digits[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += digits[c >> 4];
-      shown += digits[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
 
 // A plain decimal number, whole text, in the C locale whatever the environment.
 std::optional<double> number(const std::string& text) {
@@ -57,8 +42,9 @@ const std::map<std::string, NumberRule>& numberOptions() {
   return rules;
 }
 
+// Quoted, with what a terminal would act on escaped.
 std::string quoted(std::string_view text) {
-  return "\"" + printable(std::string(text)) + "\"";
+  return protocol::printableText(text);
 }
 
 // Which words the command line holds; what they mean is read below.
@@ -69,8 +55,10 @@ const foundation::CommandLineRules& commandLineRules() {
     made.options = {{"--help"},
                     {"--version"},
                     {"--describe"},
+                    {"--above"},
                     {"--snapshot", true, "needs a file name"},
-                    {"--describe-file", true, "needs a file name"}};
+                    {"--describe-file", true, "needs a file name"},
+                    {"--autostart", true, "wants on or off"}};
     for (const auto& [name, rule] : numberOptions()) {
       made.options.push_back({name, true, std::string("needs a value: ") + rule.wanted});
     }
@@ -82,16 +70,21 @@ const foundation::CommandLineRules& commandLineRules() {
 }  // namespace
 
 std::string hostUsageText() {
-  return "Usage: vesk-today [--width W] [--describe-file FILE]\n"
-         "       vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+  return "Usage: vesk-today [--width W] [--above] [--describe-file FILE]\n"
+         "   or: vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+         "   or: vesk-today --autostart on|off\n"
          "Shows what the Vesk player plays, in a small window, and controls it.\n"
+         "The window sits on the desktop below other windows, on every workspace;\n"
+         "a second vesk-today hands over to the one already running.\n"
          "\n"
          "  --width W             the widget's width in points (default 320)\n"
+         "  --above               keep the window above other windows instead\n"
          "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
          "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
          "  --describe            run without a window, then print the view tree as JSON\n"
          "  --after S             seconds to run before --snapshot or --describe (1.5)\n"
          "  --scale N             device pixels per point of the snapshot (1)\n"
+         "  --autostart on|off    start the widget at login, or no longer, and exit\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n";
 }
@@ -101,12 +94,22 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   bool help = false;
   bool version = false;
   bool timingGiven = false;  // --after or --scale
+  bool autostartGiven = false;
+  bool othersGiven = false;  // anything but --autostart
   const auto failure = [](std::string error) { return ParsedHostOptions{std::nullopt, error}; };
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {
-    if (name == "--help" || name == "--version" || name == "--describe") {
-      (name == "--help" ? help : name == "--version" ? version : options.describe) = true;
+    othersGiven |= name != "--autostart";
+    if (name == "--help" || name == "--version" || name == "--describe" || name == "--above") {
+      (name == "--help"      ? help
+       : name == "--version" ? version
+       : name == "--above"   ? options.above
+                             : options.describe) = true;
+    } else if (name == "--autostart") {
+      if (*value != "on" && *value != "off") return failure("option --autostart wants on or off");
+      options.autostart = *value == "on";
+      autostartGiven = true;
     } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
       const auto parsed = number(*value);
       const NumberRule& r = rule->second;
@@ -124,8 +127,16 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
     options.action = help ? HostOptions::Action::Help : HostOptions::Action::Version;
     return {options, {}};
   }
+  if (autostartGiven) {
+    if (othersGiven) return failure("--autostart goes alone");
+    options.action = HostOptions::Action::Autostart;
+    return {options, {}};
+  }
   if (timingGiven && !options.headless()) {
     return failure("--after and --scale go with --snapshot or --describe");
+  }
+  if (options.above && options.headless()) {
+    return failure("--above needs the window; --snapshot and --describe run without one");
   }
   if (options.describeFilePath && options.headless()) {
     return failure("--describe-file needs the window; --snapshot and --describe run without one");

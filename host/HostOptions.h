@@ -8,7 +8,7 @@ namespace host {
 
 // What vesk-today was asked to do by its command line.
 struct HostOptions {
-  enum class Action { Run, Help, Version };
+  enum class Action { Run, Help, Version, Autostart };
   Action action = Action::Run;
   double width = 320.0;                         // points
   std::optional<std::string> snapshotPath;      // headless: the PNG to write
@@ -16,6 +16,8 @@ struct HostOptions {
   double after = 1.5;                           // headless: seconds before the frame
   double scale = 1.0;                           // headless: device pixels per point
   std::optional<std::string> describeFilePath;  // windowed: written on SIGUSR1
+  bool above = false;                           // windowed: over other windows, not below
+  bool autostart = false;                       // Action::Autostart: on or off
 
   // --snapshot and --describe run without a window.
   bool headless() const { return snapshotPath.has_value() || describe; }

@@ -1,20 +1,22 @@
 #include "host/WindowPlace.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
+
+#include "host/FileReplacement.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/URL.h"
 
 namespace host {
 
 namespace {
 // Far beyond any desktop, yet clear of what a window system's int holds.
 constexpr double kFarthest = 1e6;
-constexpr qint64 kLargestFile = 4096;
+constexpr std::size_t kLargestFile = 4096;
+
 }  // namespace
 
 std::string WindowPlace::defaultPath() {
@@ -24,9 +26,14 @@ std::string WindowPlace::defaultPath() {
 }
 
 std::optional<foundation::Point> WindowPlace::load() const {
-  QFile file(QString::fromStdString(path_));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFile) return std::nullopt;
-  const QJsonObject place = QJsonDocument::fromJson(file.readAll()).object();
+  // Read as the player's files are: a FIFO planted here would block start-up
+  // for good and a link to a device would be read without end.
+  const auto bytes = foundation::FileManager::defaultManager().contentsOfURL(
+      foundation::URL::fileURLWithPath(path_), kLargestFile);
+  if (!bytes) return std::nullopt;
+  const std::string_view text = bytes->view();
+  const QJsonObject place =
+      QJsonDocument::fromJson(QByteArray(text.data(), qsizetype(text.size()))).object();
   const QJsonValue x = place.value("x");
   const QJsonValue y = place.value("y");
   if (!x.isDouble() || !y.isDouble()) return std::nullopt;
@@ -36,13 +43,8 @@ std::optional<foundation::Point> WindowPlace::load() const {
 }
 
 bool WindowPlace::save(foundation::Point topLeft) const {
-  const QString path = QString::fromStdString(path_);
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
   const QJsonObject place{{"x", std::round(topLeft.x)}, {"y", std::round(topLeft.y)}};
-  file.write(QJsonDocument(place).toJson(QJsonDocument::Compact) + '\n');
-  return file.commit();
+  return replaceFile(path_, QJsonDocument(place).toJson(QJsonDocument::Compact) + '\n');
 }
 
 }  // namespace host

@@ -18,10 +18,13 @@ class WindowPlace {
   explicit WindowPlace(std::string path) : path_(std::move(path)) {}
 
   const std::string& path() const { return path_; }
-  // None when no place was kept or the file holds no sound one.
+  // None when no place was kept or the file holds no sound one. Only a
+  // regular file of the user's, not a link, of at most 4 KiB is read, and
+  // never in a way that waits (a FIFO planted there is refused).
   std::optional<foundation::Point> load() const;
-  // Replaces the file whole, so that a crash leaves the old place or the new
-  // one; false when it cannot be written.
+  // Replaces the file whole (a temporary beside it, renamed over it), so that
+  // a crash leaves the old place or the new one and a link there is replaced,
+  // not followed; false when it cannot be written.
   bool save(foundation::Point topLeft) const;
 
  private:

@@ -5,14 +5,17 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "host/ApplicationIcon.h"
 #include "host/ContentFitting.h"
-#include "host/UserFile.h"
+#include "host/FileReplacement.h"
+#include "host/MissingHandlerNotice.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
@@ -28,6 +31,8 @@ namespace host {
 namespace {
 
 constexpr double kScreenMargin = 24.0;
+// A move has ended when the window has stayed put this long.
+constexpr int kMoveSettleMilliseconds = 400;
 
 // Ctrl+Q and Escape close the widget.
 class CloseKeys : public QObject {
@@ -60,13 +65,18 @@ appkit::Point openingPlace(const WindowPlace& place, appkit::Size size) {
 
 }  // namespace
 
-int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err) {
+int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err,
+                SingleInstance* instance) {
   // The height follows the content; made before the first window (see there).
   ContentFitting fitting;
 
   auto window = std::make_shared<appkit::Window>();
   window->setTitle("vesk-today");
   window->setFrameless(true);
+  // A widget on the desktop, unless asked to stay in sight as a mini player.
+  window->setDesktopWidget(true);
+  window->setLevel(options.above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
+  window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
   window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitting.follow(&widgetHost);
@@ -94,12 +104,30 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   window->show();
   QWindow* surface = window->surface();
 
+  // The place is kept as soon as a move ends, not only at exit: at logout
+  // the X server may go first, and the widget with it.
+  foundation::Point kept = frame.origin;
+  const auto keepPlace = [&] {
+    const foundation::Point now = window->frame().origin;
+    if (now == kept) return;
+    if (place.save(now)) {
+      kept = now;
+    } else {
+      err << "vesk-today: cannot keep the window's place in " << place.path() << std::endl;
+    }
+  };
+  QTimer moveSettled;
+  moveSettled.setSingleShot(true);
+  moveSettled.setInterval(kMoveSettleMilliseconds);
+  QObject::connect(&moveSettled, &QTimer::timeout, keepPlace);
+
   // The desktop moves the window; the frame follows, so that a change of
   // height keeps it where the user put it.
   const auto followMove = [&] {
     appkit::Rect moved = window->frame();
     moved.origin = {double(surface->x()), double(surface->y())};
     if (moved != window->frame()) window->setFrame(moved);
+    if (moved.origin != kept) moveSettled.start();
   };
   QObject::connect(surface, &QWindow::xChanged, followMove);
   QObject::connect(surface, &QWindow::yChanged, followMove);
@@ -117,16 +145,23 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  if (instance) {
+    instance->onHandOver([&] {
+      surface->raise();
+      surface->requestActivate();
+    });
+  }
+  const MissingHandlerNotice missingHandler(err);
+
   CloseKeys closeKeys;
   surface->installEventFilter(&closeKeys);
   WindowDrag drag(window);
   surface->installEventFilter(&drag);
 
   const int status = QGuiApplication::exec();
+  if (instance) instance->onHandOver({});
   followMove();
-  if (!place.save(window->frame().origin)) {
-    err << "vesk-today: cannot keep the window's place in " << place.path() << std::endl;
-  }
+  keepPlace();
   window->hide();
   return status;
 }

@@ -6,13 +6,16 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/Autostart.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
+#include "host/SingleInstance.h"
 #include "host/WindowedRun.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
@@ -43,8 +46,29 @@ int run(int argc, char** argv, const host::HostOptions& options) {
               << "run without one\n";
     return 1;
   }
+  // One widget a session: a second one hands over to the first before it
+  // touches the display. Snapshots and descriptions are never held back.
+  std::unique_ptr<host::SingleInstance> instance;
+  if (!options.headless()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    instance = host::SingleInstance::claim(runtime ? runtime : "");
+    switch (instance->outcome()) {
+      case host::SingleInstance::Outcome::HandedOver:
+        std::cout << kProgram << ": the widget is open already; it was brought to the front\n";
+        return 0;
+      case host::SingleInstance::Outcome::NoAnswer:
+        std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
+                  << " but does not answer\n";
+        return 1;
+      case host::SingleInstance::Outcome::First:
+      case host::SingleInstance::Outcome::Unguarded:
+        break;
+    }
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(kProgram);
+  // Wayland names the window's icon and entry by this; X11 desktops read it too.
+  QGuiApplication::setDesktopFileName(kProgram);
   registerWidgetClasses();
   int status = 1;
   try {
@@ -52,7 +76,7 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     if (options.headless()) {
       status = host::runHeadless(options, manifest, std::cout, std::cerr);
     } else {
-      status = host::runWindowed(options, manifest, std::cerr);
+      status = host::runWindowed(options, manifest, std::cerr, instance.get());
     }
   } catch (const std::exception& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
@@ -88,6 +112,13 @@ int main(int argc, char** argv) {
     case host::HostOptions::Action::Version:
       std::cout << kProgram << ' ' << VESK_TODAY_VERSION << '\n';
       return 0;
+    case host::HostOptions::Action::Autostart: {
+      std::error_code error;
+      const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+      const host::Autostart entry(host::Autostart::defaultPath());
+      return parsed.options->autostart ? entry.turnOn(program.string(), std::cout, std::cerr)
+                                       : entry.turnOff(std::cout, std::cerr);
+    }
     case host::HostOptions::Action::Run:
       break;
   }

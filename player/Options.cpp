@@ -5,7 +5,7 @@
 
 std::string usageText() {
   return "Usage: vesk-player [--idle | --paused]\n"
-         "       vesk-player URL\n"
+         "   or: vesk-player URL\n"
          "Plays a built-in playlist, silently, and shows it to vesk-today. With a\n"
          "vesk:// URL, hands that command to the running player, starting one first.\n"
          "\n"

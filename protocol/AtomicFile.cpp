@@ -46,10 +46,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
-Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
-                                   const std::optional<timespec>& modified) {
+Result<bool> replaceFile(int dir, const std::string& name, std::string_view bytes,
+                         const std::optional<timespec>& modified, unsigned mode, bool durable) {
   std::string temporary;
   foundation::FileDescriptor fd;
   for (int attempt = 0; attempt < 8 && !fd.valid(); ++attempt) {
@@ -66,8 +64,9 @@ Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string
     return failure;
   };
   // The mode asked for at creation is narrowed by the umask; this is exact.
-  if (::fchmod(fd.get(), 0600) != 0) return discard("cannot write " + name);
+  if (::fchmod(fd.get(), mode) != 0) return discard("cannot write " + name);
   if (!writeAll(fd.get(), bytes)) return discard("cannot write " + name);
+  if (durable && ::fdatasync(fd.get()) != 0) return discard("cannot write " + name);
   if (modified) {
     timespec times[2];
     times[0].tv_sec = 0;
@@ -80,6 +79,18 @@ Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string
     return discard("cannot replace " + name);
   }
   return true;
+}
+
+}  // namespace
+
+Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
+                                   const std::optional<timespec>& modified) {
+  return replaceFile(dir, name, bytes, modified, 0600, false);
+}
+
+Result<bool> replaceFileDurably(int dir, const std::string& name, std::string_view bytes,
+                                unsigned mode) {
+  return replaceFile(dir, name, bytes, std::nullopt, mode, true);
 }
 
 void removeTemporaryFiles(int dir, const std::string& name) {

@@ -19,6 +19,12 @@ namespace protocol {
 Result<bool> replaceFileAtomically(int dir, const std::string& name, std::string_view bytes,
                                    const std::optional<timespec>& modified = std::nullopt);
 
+// The same for a file that must outlive the session, on a disk: with `mode`,
+// and flushed before the rename, so that a logout right after never leaves an
+// empty file under the name.
+Result<bool> replaceFileDurably(int dir, const std::string& name, std::string_view bytes,
+                                unsigned mode);
+
 // Removes what replaceFileAtomically leaves of `name` when its process dies
 // half-way: its temporary files. Only for a directory that one writer owns.
 void removeTemporaryFiles(int dir, const std::string& name);

@@ -38,6 +38,20 @@ TEST(HostOptions, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
   EXPECT_FALSE(windowed.options->headless());
 }
 
+TEST(HostOptions, AboveKeepsTheWindowOverOthersAndAutostartRunsAlone) {
+  const auto above = parseHostOptions({"--above"});
+  ASSERT_TRUE(above.options) << above.error;
+  EXPECT_TRUE(above.options->above);
+  EXPECT_FALSE(parseHostOptions({}).options->above);
+  for (const auto& [arguments, on] : std::vector<std::pair<std::vector<std::string>, bool>>{
+           {{"--autostart", "on"}, true}, {{"--autostart=off"}, false}}) {
+    const auto parsed = parseHostOptions(arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->action, HostOptions::Action::Autostart);
+    EXPECT_EQ(parsed.options->autostart, on);
+  }
+}
+
 TEST(HostOptions, HelpAndVersionWinOverEverythingElseThatParses) {
   EXPECT_EQ(parseHostOptions({"--describe", "--help"}).options->action, HostOptions::Action::Help);
   EXPECT_EQ(parseHostOptions({"--version", "--help"}).options->action, HostOptions::Action::Help);
@@ -76,6 +90,11 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
       {{"--after", "2"}, "--after and --scale go with --snapshot or --describe"},
       {{"--describe", "--describe-file", "t.json"},
        "--describe-file needs the window; --snapshot and --describe run without one"},
+      {{"--describe", "--above"},
+       "--above needs the window; --snapshot and --describe run without one"},
+      {{"--autostart"}, "option --autostart wants on or off"},
+      {{"--autostart", "yes"}, "option --autostart wants on or off"},
+      {{"--autostart=on", "--above"}, "--autostart goes alone"},
       {{"--width", "3\x1b[2J"},
        "option --width wants a width in points above 0 and up to 4096, not \"3\\x1b[2J\""},
   };
@@ -90,7 +109,7 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
 TEST(HostOptions, TheUsageNamesEveryOption) {
   const std::string usage = host::hostUsageText();
   for (const char* option : {"--width", "--snapshot", "--after", "--scale", "--describe",
-                             "--describe-file", "--help", "--version"}) {
+                             "--describe-file", "--above", "--autostart", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

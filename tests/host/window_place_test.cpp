@@ -1,6 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <chrono>
+#include <future>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <optional>
@@ -43,6 +51,58 @@ TEST_F(WindowPlaceTest, AFileWithNoSoundPlaceIsNoPlace) {
     write(bytes);
     EXPECT_FALSE(WindowPlace(path()).load()) << bytes.left(40).toStdString();
   }
+}
+
+// What another program may leave at the name: none of it stalls start-up,
+// is read without end, or is read through a link.
+TEST_F(WindowPlaceTest, OnlyARegularFileIsRead) {
+  write("{\"x\": 5, \"y\": 6}");
+  const QString file = QString::fromStdString(path());
+  const QString kept = dir.filePath("kept.json");
+  ASSERT_TRUE(QFile::rename(file, kept));
+
+  ASSERT_TRUE(QFile::link(kept, file));
+  EXPECT_FALSE(WindowPlace(path()).load()) << "a link to a sound place";
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::link("/dev/zero", file));
+  EXPECT_FALSE(WindowPlace(path()).load()) << "a link to /dev/zero";
+  ASSERT_TRUE(QFile::remove(file));
+
+  ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [&] { return WindowPlace(path()).load(); });
+  if (loaded.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    // Let the blocked reader go, so that the test ends.
+    const int writer = ::open(path().c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "reading a FIFO blocks";
+  }
+  EXPECT_FALSE(loaded.get());
+}
+
+TEST_F(WindowPlaceTest, SavingReplacesALinkAndLeavesNoTemporaryFile) {
+  write("{}");
+  const QString file = QString::fromStdString(path());
+  const QString target = dir.filePath("elsewhere.txt");
+  ASSERT_TRUE(QFile::remove(file));
+  {
+    QFile out(target);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("untouched\n");
+  }
+  ASSERT_TRUE(QFile::link(target, file));
+  ASSERT_TRUE(WindowPlace(path()).save({3, 4}));
+
+  EXPECT_FALSE(QFileInfo(file).isSymLink());
+  EXPECT_EQ(WindowPlace(path()).load(), (Point{3, 4}));
+  QFile in(target);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), "untouched\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(QDir(QFileInfo(file).absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"place.json"});
 }
 
 TEST_F(WindowPlaceTest, AnUnwritablePlaceIsReported) {

@@ -24,7 +24,8 @@ TEST(Install, PutsTheProgramAndADesktopEntryNamingItInTheirPlaces) {
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
   EXPECT_EQ(lines.value(0), "[Desktop Entry]");
-  EXPECT_TRUE(lines.contains("Exec=\"" + program.filePath() + "\" %u"))
+  // Bare: the path holds nothing the desktop-entry rules reserve.
+  EXPECT_TRUE(lines.contains("Exec=" + program.filePath() + " %u"))
       << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/vesk;"));
   EXPECT_TRUE(lines.contains("Type=Application"));

@@ -62,12 +62,19 @@ void Window::setTitle(const std::string& title) {
   if (surface_) surface_->setTitle(QString::fromStdString(title));
 }
 
+void Window::setIcon(const QIcon& icon) {
+  icon_ = icon;
+  if (surface_) surface_->setIcon(icon);
+}
+
 void Window::show() {
   if (!surface_) {
     const bool translucent = desktopComposites();
     compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
     surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
     surface_->setTitle(QString::fromStdString(title_));
+    surface_->setDesktopRole(level_, desktopWidget_);
+    if (!icon_.isNull()) surface_->setIcon(icon_);
   }
   if (frame_.isEmpty() && contentView_) {
     const Size fitting = contentView_->fittingSize();

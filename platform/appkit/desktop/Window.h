@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QImage>
 
 #include "platform/appkit/Event.h"
 #include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
 #include "platform/appkit/desktop/Screen.h"
+#include "platform/appkit/desktop/WindowLevel.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/quartz/Compositor.h"
 
@@ -117,6 +119,16 @@ class Window : public std::enable_shared_from_this<Window> {
   // Without the desktop's title bar and border; takes effect at show().
   bool isFrameless() const { return frameless_; }
   void setFrameless(bool frameless) { frameless_ = frameless; }
+  // Where it stays among the desktop's windows; takes effect at show().
+  WindowLevel level() const { return level_; }
+  void setLevel(WindowLevel level) { level_ = level; }
+  // On every workspace and out of the taskbar, the pager and the window
+  // switcher, as a widget on the desktop is; takes effect at show(). Only X11
+  // lets a window ask for this: Wayland's shell keeps it an ordinary window.
+  bool isDesktopWidget() const { return desktopWidget_; }
+  void setDesktopWidget(bool widget) { desktopWidget_ = widget; }
+  // The picture the desktop shows for the window (its _NET_WM_ICON on X11).
+  void setIcon(const QIcon& icon);
   // Gives the window its surface on the desktop, sized from the content view
   // while the frame is empty, and shows it. Its background is translucent
   // where the desktop composites and opaque dark where it does not.
@@ -156,6 +168,9 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<foundation::Timer> toolTipTimer_;
   std::weak_ptr<View> toolTipView_;
   std::unique_ptr<ToolTipWindow> toolTip_;
+  WindowLevel level_ = WindowLevel::Normal;
+  bool desktopWidget_ = false;
+  QIcon icon_;
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;
 };

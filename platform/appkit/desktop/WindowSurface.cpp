@@ -6,6 +6,7 @@
 
 #include "platform/appkit/desktop/AccessibleWindow.h"
 #include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
@@ -25,6 +26,36 @@ WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translu
   QObject::connect(this, &QWindow::screenChanged, [this](QScreen* screen) {
     foundation::RunLoop::deliver([&] { owner_.surfaceScreenChanged(screen); });
   });
+}
+
+void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget) {
+  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
+  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
+  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
+  setFlags(kept);
+  if (!desktopWidget) return;
+  // The states go onto the unmapped window, where Qt merges its own in at
+  // the mapping (a window manager reads them only then).
+  create();
+  X11WindowHints::markAsDesktopWidget(winId());
+}
+
+bool WindowSurface::startMove(QPointF pointerOnScreen) {
+  // On X11 the request is made here, from the event's own position: Qt's
+  // own took the pointer's place within the window for the place on the
+  // screen once the pointer had left the window, and the window jumped.
+  if (X11WindowHints::isX11()) {
+    const QPointF device = pointerOnScreen * devicePixelRatio();
+    moveAsked_ = X11WindowHints::startMove(winId(), qRound(device.x()), qRound(device.y()));
+    return moveAsked_;
+  }
+  moveAsked_ = false;
+  return startSystemMove();
+}
+
+void WindowSurface::endMove() {
+  if (moveAsked_) X11WindowHints::cancelMoveNotTaken(winId());
+  moveAsked_ = false;
 }
 
 void WindowSurface::present(const QImage& frame, const QRegion& damage) {

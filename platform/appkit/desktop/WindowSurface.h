@@ -5,6 +5,8 @@
 #include <QRegion>
 #include <QWindow>
 
+#include "platform/appkit/desktop/WindowLevel.h"
+
 namespace appkit {
 
 class Window;
@@ -17,6 +19,19 @@ class Window;
 class WindowSurface : public QWindow {
  public:
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
+
+  // Before the surface is first shown: where it stays among the desktop's
+  // windows, and whether it is a widget on the desktop (see Window).
+  void setDesktopRole(WindowLevel level, bool desktopWidget);
+
+  // Asks the window manager to move the window with the pointer, now at
+  // `pointerOnScreen` (global, in points) with the left button down; false
+  // where there is no window manager to ask.
+  bool startMove(QPointF pointerOnScreen);
+  // Called at the release of the button that started a move: a window
+  // manager that has not taken the move over by then is told to drop it
+  // (one that takes it over late would carry the window to the next click).
+  void endMove();
 
   // Copies the damaged part (in points) of the frame onto the desktop.
   void present(const QImage& frame, const QRegion& damage);
@@ -41,6 +56,7 @@ class WindowSurface : public QWindow {
   // Qualified: inside a QWindow, "Window" names a kind of surface.
   appkit::Window& owner_;
   QBackingStore backingStore_;
+  bool moveAsked_ = false;
 };
 
 }  // namespace appkit

@@ -1,9 +1,12 @@
-#include "host/UserFile.h"
+#include "host/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -23,6 +26,17 @@ bool othersMayReplaceNames(const struct stat& folder) {
 }
 
 }  // namespace
+
+bool replaceFile(const std::string& path, const QByteArray& bytes, unsigned mode) {
+  const QFileInfo info(QString::fromStdString(path));
+  if (!QDir().mkpath(info.absolutePath())) return false;
+  const foundation::FileDescriptor directory(::open(
+      QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) return false;
+  return bool(protocol::replaceFileDurably(
+      directory.get(), QFile::encodeName(info.fileName()).toStdString(),
+      std::string_view(bytes.constData(), bytes.size()), mode));
+}
 
 protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view bytes) {
   using Failure = protocol::Result<bool>;

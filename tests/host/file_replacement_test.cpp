@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/UserFile.h"
+#include "host/FileReplacement.h"
 
 namespace {
 

@@ -1,0 +1,59 @@
+#include "host/Autostart.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "host/DesktopEntryText.h"
+#include "host/FileReplacement.h"
+
+namespace host {
+
+std::string Autostart::defaultPath() {
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + "/.config";
+  return (config + "/autostart/vesk-today.desktop").toStdString();
+}
+
+int Autostart::turnOn(const std::string& program, std::ostream& out, std::ostream& err) const {
+  const auto exec = execArgument(program);
+  if (!exec) {
+    err << "vesk-today: a desktop entry cannot name the program's path\n";
+    return 1;
+  }
+  const std::string entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=vesk-today\n"
+      "Comment=Shows what the Vesk player plays, and controls it\n"
+      "Exec=" +
+      *exec +
+      "\n"
+      "Icon=vesk-today\n"
+      "Terminal=false\n"
+      "X-GNOME-Autostart-enabled=true\n";
+  if (!replaceFile(path_, QByteArray::fromStdString(entry), 0644)) {
+    err << "vesk-today: cannot write " << path_ << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  out << "vesk-today: starts at login from now on (" << path_ << ")\n";
+  return 0;
+}
+
+int Autostart::turnOff(std::ostream& out, std::ostream& err) const {
+  if (::unlink(path_.c_str()) != 0) {
+    if (errno == ENOENT) {
+      out << "vesk-today: did not start at login; nothing to remove\n";
+      return 0;
+    }
+    err << "vesk-today: cannot remove " << path_ << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  out << "vesk-today: no longer starts at login (removed " << path_ << ")\n";
+  return 0;
+}
+
+}  // namespace host

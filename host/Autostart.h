@@ -1,0 +1,26 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace host {
+
+// The XDG autostart entry that starts the widget at login:
+// $XDG_CONFIG_HOME/autostart/vesk-today.desktop (~/.config when the variable
+// is unset or not an absolute path).
+class Autostart {
+ public:
+  static std::string defaultPath();
+
+  explicit Autostart(std::string path) : path_(std::move(path)) {}
+
+  // Writes the entry, naming `program` (an absolute path), or removes it;
+  // says what it did, or what failed, in one line. Returns the exit status.
+  int turnOn(const std::string& program, std::ostream& out, std::ostream& err) const;
+  int turnOff(std::ostream& out, std::ostream& err) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#include "host/DesktopEntryText.h"
+
+#include <string_view>
+
+namespace host {
+
+std::optional<std::string> execArgument(const std::string& path) {
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  bool quoted = false;
+  for (const unsigned char c : path) {
+    if (c < 0x20 || c == 0x7f) return std::nullopt;
+    quoted |= kReserved.find(char(c)) != std::string_view::npos;
+  }
+  std::string argument;
+  if (quoted) argument += '"';
+  for (const char c : path) {
+    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) argument += "\\\\";
+    if (c == '\\') {
+      argument += "\\\\";
+    } else if (c == '%') {
+      argument += "%%";
+    } else {
+      argument += c;
+    }
+  }
+  if (quoted) argument += '"';
+  return argument;
+}
+
+}  // namespace host

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+#include <string_view>
+
+#include "protocol/Result.h"
+
+namespace host {
+
+// Both replace the file at `path` whole: a temporary made beside it (O_EXCL,
+// O_NOFOLLOW) is written and renamed over the name, so that a reader or a
+// crash finds the old content or the new, and a link planted at the name is
+// replaced, never written through.
+
+// For the widget's own files (its place, the autostart entry): the folders on
+// the way are made, and the file is flushed before the rename. False, leaving
+// nothing behind, when it cannot be written.
+bool replaceFile(const std::string& path, const QByteArray& bytes, unsigned mode = 0600);
+
+// For a file the user names (--describe-file), often in a shared temporary
+// folder: one that others may write to without the sticky bit is refused,
+// since anyone could swap the name between our write and a reader's open.
+protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view bytes);
+
+}  // namespace host

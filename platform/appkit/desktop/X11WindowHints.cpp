@@ -1,0 +1,140 @@
+#include "platform/appkit/desktop/X11WindowHints.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace appkit {
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+  if (!qGuiApp || QGuiApplication::platformName() != "xcb") return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const std::string& name) {
+  auto cookie = xcb_intern_atom(connection, 0, name.size(), name.c_str());
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  free(reply);
+  return atom;
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+}  // namespace
+
+void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  std::vector<xcb_atom_t> states;
+  for (const char* name :
+       {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    if (const xcb_atom_t atom = atomNamed(connection, name)) states.push_back(atom);
+  }
+  const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+  const xcb_atom_t desktop = atomNamed(connection, "_NET_WM_DESKTOP");
+  if (state) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        states.size(), states.data());
+  }
+  if (desktop) {
+    const std::uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &everyDesktop);
+  }
+  xcb_flush(connection);
+}
+
+bool X11WindowHints::isX11() {
+  return x11Connection() != nullptr;
+}
+
+bool X11WindowHints::startMove(std::uintptr_t window, int rootX, int rootY) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return false;
+  const xcb_atom_t moveResize = atomNamed(connection, "_NET_WM_MOVERESIZE");
+  const xcb_atom_t supported = atomNamed(connection, "_NET_SUPPORTED");
+  const xcb_window_t root = rootOf(connection);
+  if (!moveResize || !supported || !root) return false;
+  // Only a window manager that says it moves windows on request is asked;
+  // with none (or another) the caller moves the window itself.
+  auto cookie = xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  bool offered = false;
+  if (reply && reply->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < count && !offered; ++i) offered = atoms[i] == moveResize;
+  }
+  std::free(reply);
+  if (!offered) return false;
+
+  // The pointer as the X server has it, from the event itself: the window
+  // manager moves the window by how far the pointer goes from here.
+  constexpr std::uint32_t kMove = 8;
+  constexpr std::uint32_t kSourceApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window);
+  message.type = moveResize;
+  message.data.data32[0] = std::uint32_t(rootX);
+  message.data.data32[1] = std::uint32_t(rootY);
+  message.data.data32[2] = kMove;
+  message.data.data32[3] = 1;  // the left button
+  message.data.data32[4] = kSourceApplication;
+  // The window manager grabs the pointer for the move: ours has to go first.
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  return true;
+}
+
+void X11WindowHints::cancelMoveNotTaken(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  // A window manager that is moving the window holds the pointer; then the
+  // release seen here is one Qt made up and the move goes on. A grab of our
+  // own that succeeds proves nobody moves it now.
+  const auto id = static_cast<xcb_window_t>(window);
+  auto grabCookie = xcb_grab_pointer(connection, 0, id, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                     XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+  xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(connection, grabCookie, nullptr);
+  const bool nobodyMoves = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(grab);
+  if (!nobodyMoves) return;
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  const xcb_atom_t moveResize = atomNamed(connection, "_NET_WM_MOVERESIZE");
+  const xcb_window_t root = rootOf(connection);
+  if (!moveResize || !root) return;
+  constexpr std::uint32_t kMoveResizeCancel = 11;
+  constexpr std::uint32_t kSourceApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window);
+  message.type = moveResize;
+  message.data.data32[2] = kMoveResizeCancel;
+  message.data.data32[3] = 1;  // the left button
+  message.data.data32[4] = kSourceApplication;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+}
+
+}  // namespace appkit

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace appkit {
+
+// The EWMH requests that Qt does not make itself, sent on the application's
+// X connection. Every call does nothing off X11 (Wayland, off screen).
+class X11WindowHints {
+ public:
+  // For a window not yet mapped: on every workspace (sticky, on desktop
+  // 0xFFFFFFFF), and out of the taskbar and the pager, which window managers
+  // also leave out of their window switchers. Qt adds its own states (above,
+  // below) to these when it maps the window.
+  static void markAsDesktopWidget(std::uintptr_t window);
+  // Whether the application runs on X11.
+  static bool isX11();
+  // Asks the window manager to move the window with the pointer, which is at
+  // (rootX, rootY) on the screen in device pixels with the left button down;
+  // false when no window manager offers to (_NET_WM_MOVERESIZE).
+  static bool startMove(std::uintptr_t window, int rootX, int rootY);
+  // At the release of the button that asked for a move: ends that move if
+  // the window manager has not taken it over (it holds no grab of the
+  // pointer), since one that takes it over after the release would carry
+  // the window along until the next click. Cancelling a finished move does
+  // nothing.
+  static void cancelMoveNotTaken(std::uintptr_t window);
+};
+
+}  // namespace appkit

@@ -1,0 +1,323 @@
+// The widget as a citizen of a real desktop: its window under a real window
+// manager (openbox) on an X server of the test's own, read back with xprop and
+// driven with xdotool as a person would.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QRegularExpression>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "TodayFixture.h"
+#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/player/HandlerHome.h"
+
+namespace {
+
+class DesktopWindowTest : public TodayFixture {
+ protected:
+  void SetUp() override {
+    TodayFixture::SetUp();
+    ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
+    ASSERT_TRUE(xdg.install());
+    ASSERT_TRUE(QDir(scratch.path()).mkpath("home"));
+    // The window manager with the system's own configuration and theme, as a
+    // desktop runs it; the handler home is the widget's alone.
+    auto managerEnvironment = environment();
+    managerEnvironment.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+    managerEnvironment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    windowManager.setProcessEnvironment(managerEnvironment);
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.setStandardErrorFile(QProcess::nullDevice());
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000)) << "openbox (scripts/packages.txt) is missing";
+    // Managing once it names itself on the root window.
+    ASSERT_TRUE(waitFor([&] {
+      return xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    })) << "openbox did not take the display";
+  }
+
+  void TearDown() override {
+    for (QProcess* process : {&secondWidget, &widget}) stopProcess(*process);
+    stopProcess(windowManager);
+    TodayFixture::TearDown();
+  }
+
+  static void stopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(5000)) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+
+  QProcessEnvironment environment() const override {
+    auto env = display.environment();
+    env.insert("XDG_RUNTIME_DIR", runtime());
+    env.insert("HOME", scratch.filePath("home"));
+    env.insert("XDG_CACHE_HOME", scratch.filePath("home/.cache"));
+    xdg.addTo(env);
+    return env;
+  }
+
+  // Starts vesk-today in its window and waits until the window is mapped.
+  void startToday(QProcess& process, const QStringList& arguments = {},
+                  std::optional<QProcessEnvironment> env = {}) {
+    process.setProcessEnvironment(env ? *env : environment());
+    process.start(VESK_TODAY_PROGRAM, QStringList{"--describe-file", treeFile()} + arguments);
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return place().has_value(); }, std::chrono::seconds(10)))
+        << "the window did not appear";
+  }
+
+  QString run(const QString& program, const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+  QString xprop(const QStringList& arguments) const { return run("xprop", arguments); }
+  bool xdotool(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start("xdotool", arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+  }
+
+  // The widget's mapped windows (the frame the window manager gave it holds
+  // the client; Qt's unmapped leader window carries the name too).
+  QStringList windows() const {
+    return run("xdotool", {"search", "--onlyvisible", "--name", "^vesk-today$"})
+        .split('\n', Qt::SkipEmptyParts);
+  }
+  QString window() const { return windows().value(0); }
+
+  // The window's top-left corner on the screen.
+  std::optional<QPoint> place() const {
+    const QString id = window();
+    if (id.isEmpty()) return std::nullopt;
+    const QString info = run("xwininfo", {"-id", id});
+    const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+    const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+    if (!x.hasMatch() || !y.hasMatch() || !info.contains("IsViewable")) return std::nullopt;
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+  }
+
+  QString treeFile() const { return scratch.filePath("tree.json"); }
+  QJsonObject tree() const {
+    QFile::remove(treeFile());
+    ::kill(pid_t(widget.processId()), SIGUSR1);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+    QFile in(treeFile());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(in.readAll()).object();
+  }
+
+  bool clickAt(QPoint onScreen) const {
+    return xdotool(
+        {"mousemove", QString::number(onScreen.x()), QString::number(onScreen.y()), "click", "1"});
+  }
+
+  // The pictures of the window's _NET_WM_ICON: width, height, then its
+  // pixels as ARGB, one after the other.
+  std::map<int, std::vector<quint32>> icons(const QString& id) const {
+    const QString text = xprop({"-id", id, "-notype", "32c", "_NET_WM_ICON"});
+    std::vector<quint32> values;
+    for (const QString& item : text.section('=', 1).split(',', Qt::SkipEmptyParts)) {
+      values.push_back(item.trimmed().toUInt());
+    }
+    std::map<int, std::vector<quint32>> found;
+    for (std::size_t i = 0; i + 2 <= values.size();) {
+      const std::size_t width = values[i], height = values[i + 1];
+      if (width == 0 || width != height || i + 2 + width * height > values.size()) break;
+      found[int(width)].assign(values.begin() + long(i + 2),
+                               values.begin() + long(i + 2 + width * height));
+      i += 2 + width * height;
+    }
+    return found;
+  }
+
+  QString placeFile() const { return xdg.path() + "/config/vesk-today/place.json"; }
+
+  VirtualDisplay display;
+  HandlerHome xdg;
+  QProcess windowManager;
+  QProcess widget;
+  QProcess secondWidget;
+};
+
+TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithItsIcon) {
+  startPlayer();
+  startToday(widget);
+  const QString id = window();
+  const QString state = xprop({"-id", id, "_NET_WM_STATE"});
+  for (const char* hint :
+       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"}) {
+    EXPECT_TRUE(state.contains(hint)) << hint << " missing from " << state.toStdString();
+  }
+  EXPECT_FALSE(state.contains("_NET_WM_STATE_ABOVE"));
+  // On every desktop. openbox keeps that in _NET_WM_DESKTOP alone: it supports
+  // no _NET_WM_STATE_STICKY and drops it from the state it writes back.
+  EXPECT_TRUE(xprop({"-id", id, "_NET_WM_DESKTOP"}).contains("= 4294967295"));
+  ASSERT_TRUE(xdotool({"set_desktop", "1"}));
+  EXPECT_TRUE(waitFor([&] { return xprop({"-root", "_NET_CURRENT_DESKTOP"}).contains("= 1"); }));
+  EXPECT_TRUE(place().has_value()) << "gone on the second workspace";
+  ASSERT_TRUE(xdotool({"set_desktop", "0"}));
+
+  // The application's own icon, in the sizes its theme holds (openbox puts a
+  // 48 by 48 picture of its own on a window that brings none).
+  const auto pictures = icons(id);
+  for (const int size : {16, 32, 48, 128}) EXPECT_TRUE(pictures.count(size)) << size;
+  if (pictures.count(128)) {
+    // The artwork tile of vesk-today.svg, orange, near its top left corner.
+    const QColor tile = QColor::fromRgba(pictures.at(128)[32 * 128 + 24]);
+    EXPECT_GT(tile.red(), 200);
+    EXPECT_LT(tile.blue(), 130);
+    EXPECT_EQ(tile.alpha(), 255);
+  }
+
+  // Below two ordinary windows even after a click on it, and out of the
+  // window switcher: Alt+Tab goes between the other two alone.
+  std::vector<std::unique_ptr<QProcess>> others;
+  for (const char* geometry : {"300x200+250+20", "200x100+20+300"}) {
+    others.push_back(std::make_unique<QProcess>());
+    others.back()->setProcessEnvironment(environment());
+    others.back()->setStandardErrorFile(QProcess::nullDevice());
+    others.back()->start("xmessage", {"-geometry", geometry, "an ordinary window"});
+  }
+  const auto clients = [&] {
+    return xprop({"-root", "_NET_CLIENT_LIST_STACKING"})
+        .section('#', 1)
+        .split(',', Qt::SkipEmptyParts);
+  };
+  ASSERT_TRUE(waitFor([&] { return clients().size() == 3; })) << "xmessage (x11-utils) did not map";
+  const QString hexId = "0x" + QString::number(id.toULongLong(), 16);
+  ASSERT_TRUE(clickAt(*place() + QPoint(6, 30)));
+  QThread::msleep(300);
+  EXPECT_EQ(clients().value(0).trimmed(), hexId) << clients().join(',').toStdString();
+  for (int press = 0; press < 3; ++press) {
+    ASSERT_TRUE(xdotool({"key", "alt+Tab"}));
+    QThread::msleep(300);
+    EXPECT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId))
+        << "Alt+Tab reached the widget";
+  }
+  for (auto& other : others) stopProcess(*other);
+
+  // --above: a mini player over the other windows instead, on every workspace still.
+  stopProcess(widget);
+  ASSERT_TRUE(waitFor([&] { return windows().isEmpty(); }));
+  startToday(widget, {"--above"});
+  const QString above = xprop({"-id", window(), "_NET_WM_STATE"});
+  EXPECT_TRUE(above.contains("_NET_WM_STATE_ABOVE")) << above.toStdString();
+  EXPECT_FALSE(above.contains("_NET_WM_STATE_BELOW"));
+  EXPECT_TRUE(above.contains("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// A click on the artwork, then one on the title 200 px to the right, with no
+// drag between: the window stays. A drag does move it, and the place is kept
+// when the move ends, before the widget exits (here killed outright, as when
+// the X server dies under it).
+TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood) {
+  startPlayer();
+  startToday(widget);
+  const QPoint opened = *place();
+  const QJsonObject shown = tree();
+  const QRectF art = frame(shown, "albumArt");
+  ASSERT_FALSE(art.isEmpty());
+  const QPoint onArt = opened + art.center().toPoint();
+  ASSERT_TRUE(clickAt(onArt));
+  QThread::msleep(300);
+  ASSERT_TRUE(clickAt(onArt + QPoint(200, 0)));
+  QThread::msleep(300);
+  ASSERT_TRUE(clickAt(onArt + QPoint(200, 20)));
+  QThread::msleep(500);
+  EXPECT_EQ(place(), opened);
+
+  const QPoint grip = opened + QPoint(6, int(shown["height"].toDouble()) / 2);
+  ASSERT_TRUE(xdotool(
+      {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+  // A hand's first few pixels start the move; the window follows from there.
+  const QPoint start = grip + QPoint(-5, 3);
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())}));
+  for (int step = 1; step <= 6; ++step) {
+    const QPoint at = grip + QPoint(-20, 15) * step;
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+    QThread::msleep(30);
+  }
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  // The window manager moves it from the first few pixels on.
+  ASSERT_TRUE(waitFor([&] { return place() && (*place() - opened).manhattanLength() > 150; }))
+      << "the drag did not move the window from " << opened.x() << "," << opened.y()
+      << ": it is at " << place().value_or(QPoint()).x() << "," << place().value_or(QPoint()).y();
+  const QPoint moved = *place();
+  EXPECT_LE((moved - (opened + QPoint(-120, 90))).manhattanLength(), 10)
+      << "from " << opened.x() << "," << opened.y() << " to " << moved.x() << "," << moved.y();
+  ASSERT_TRUE(waitFor([&] {
+    QFile in(placeFile());
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QJsonObject kept = QJsonDocument::fromJson(in.readAll()).object();
+    return QPoint(kept["x"].toInt(), kept["y"].toInt()) == moved;
+  })) << "the place was not kept when the move ended";
+  ::kill(pid_t(widget.processId()), SIGKILL);
+  ASSERT_TRUE(widget.waitForFinished(5000));
+  startToday(widget);
+  EXPECT_EQ(place(), moved);
+}
+
+TEST_F(DesktopWindowTest, ASecondWidgetHandsOverToTheFirstAndSnapshotsAreNeverHeldBack) {
+  startPlayer();
+  startToday(widget);
+  const QString hexId = "0x" + QString::number(window().toULongLong(), 16);
+  ASSERT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId)) << "active from the start";
+  const Run again = runProgram(VESK_TODAY_PROGRAM, {}, environment(), 10000);
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_EQ(again.out, "vesk-today: the widget is open already; it was brought to the front\n");
+  // openbox lets it take the focus it asks for.
+  EXPECT_TRUE(waitFor([&] {
+    return xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId);
+  })) << xprop({"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
+  QThread::msleep(500);
+  EXPECT_EQ(windows().size(), 1);
+  EXPECT_EQ(widget.state(), QProcess::Running);
+
+  const Run described = today({"--describe", "--after", "0.3"});
+  EXPECT_EQ(described.exitCode, 0) << described.err.toStdString();
+  EXPECT_TRUE(described.out.contains("\"titleLabel\""));
+  const Run snapshot = today({"--snapshot", scratch.filePath("shot.png"), "--after", "0.3"});
+  EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err.toStdString();
+  EXPECT_TRUE(QFile::exists(scratch.filePath("shot.png")));
+
+  // Once the first is gone, the next one is the session's widget.
+  stopProcess(widget);
+  startToday(secondWidget);
+  EXPECT_EQ(windows().size(), 1);
+}
+
+TEST_F(DesktopWindowTest, WithNoHandlerTheFirstCommandSaysOnceWhatToInstall) {
+  startPlayer();
+  QFile::remove(xdg.path() + "/config/mimeapps.list");
+  QFile::remove(xdg.path() + "/data/applications/vesk-player.desktop");
+  widget.setProcessChannelMode(QProcess::SeparateChannels);
+  startToday(widget);
+  const QJsonObject shown = tree();
+  const QPoint opened = *place();
+  for (int press = 0; press < 3; ++press) {
+    ASSERT_TRUE(clickAt(opened + frame(shown, "nextButton").center().toPoint()));
+    QThread::msleep(300);
+  }
+  stopProcess(widget);
+  const QStringList lines =
+      QString::fromUtf8(widget.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  const QStringList told = lines.filter("vesk://");
+  ASSERT_EQ(told.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(told[0].startsWith("vesk-today: nothing handles vesk:// URLs"));
+  EXPECT_TRUE(told[0].contains("xdg-mime default vesk-player.desktop x-scheme-handler/vesk"));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/DesktopEntryText.h"
+
+namespace {
+
+// What an Exec key holds for each path: quotes only where a reserved
+// character stands, with the two levels of escaping the rules ask for.
+TEST(DesktopEntryText, ExecQuotesOnlyWhatTheRulesReserve) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/usr/bin/vesk-today", "/usr/bin/vesk-today"},
+      {"/home/a/.local/bin/vesk-today", "/home/a/.local/bin/vesk-today"},
+      {"/opt/my apps/vesk-today", "\"/opt/my apps/vesk-today\""},
+      {"/opt/$x/vesk-today", "\"/opt/\\\\$x/vesk-today\""},
+      {"/opt/a\"b/vesk-today", "\"/opt/a\\\\\"b/vesk-today\""},
+      {"/opt/a\\b/vesk-today", "\"/opt/a\\\\\\\\b/vesk-today\""},
+      {"/opt/`x`/vesk-today", "\"/opt/\\\\`x\\\\`/vesk-today\""},
+      {"/opt/~me/vesk-today", "\"/opt/~me/vesk-today\""},
+      {"/opt/100%/vesk-today", "/opt/100%%/vesk-today"},
+  };
+  for (const auto& [path, exec] : cases) EXPECT_EQ(host::execArgument(path), exec) << path;
+  EXPECT_FALSE(host::execArgument("/opt/a\nb/vesk-today"));
+}
+
+}  // namespace
