@@ -333,6 +333,46 @@ TEST_F(ArtworkTest, ANewerImageSupersedesOneStuckInItsDecoder) {
   EXPECT_EQ(shown->image(), second);
 }
 
+TEST_F(ArtworkTest, TheViewKeepsItsPictureUntilTheNextOnesPixelsArrive) {
+  using State = appkit::ImageView::ImageState;
+  const auto shown = view(20);
+  EXPECT_EQ(shown->imageState(), State::None);
+  const auto red = loaded(encoded(solid(10, 10, Qt::red), "PNG"));
+  shown->setImage(red);
+  EXPECT_EQ(shown->imageState(), State::Shown);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(255, 0, 0));
+
+  // While the next picture decodes, the last one stays: no empty frame.
+  Gate& slow = gate();
+  const auto blue = Image::initWithData(data(encoded(solid(10, 10, Qt::blue), "PNG")),
+                                        slow.decoder(solid(10, 10, Qt::blue)));
+  shown->setImage(blue);
+  EXPECT_EQ(shown->image(), blue);
+  EXPECT_EQ(shown->shownImage(), red);
+  EXPECT_EQ(shown->imageState(), State::Decoding);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(255, 0, 0));
+  slow.open();
+  finish(blue);
+  EXPECT_TRUE(shown->needsDisplay());
+  EXPECT_EQ(shown->imageState(), State::Shown);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(0, 0, 255));
+
+  // One that fails shows nothing once it has failed, and not before.
+  const auto torn = Image::initWithData(data(encoded(noise(64), "PNG").left(1500)));
+  shown->setImage(torn);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(0, 0, 255));
+  finish(torn);
+  EXPECT_EQ(shown->imageState(), State::Failed);
+  EXPECT_EQ(shown->shownImage(), nullptr);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
+
+  // No image at all clears the view at once.
+  shown->setImage(red);
+  shown->setImage(nullptr);
+  EXPECT_EQ(shown->imageState(), State::None);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
+}
+
 TEST_F(ArtworkTest, StuckDecodesAreBoundedInNumber) {
   Gate& stuck = gate();
   const QByteArray png = encoded(solid(10, 10, Qt::red), "PNG");
