@@ -7,6 +7,17 @@
 
 namespace appkit {
 
+namespace {
+bool samePictures(const Image& a, const Image& b) {
+  const auto& ra = a.representations();
+  const auto& rb = b.representations();
+  return a.size() == b.size() &&
+         std::equal(ra.begin(), ra.end(), rb.begin(), rb.end(), [](const auto& x, const auto& y) {
+           return x.scale == y.scale && x.pixels.cacheKey() == y.pixels.cacheKey();
+         });
+}
+}  // namespace
+
 void ImageView::setImage(std::shared_ptr<Image> image) {
   if (image == image_) return;
   image_ = std::move(image);
@@ -26,7 +37,9 @@ void ImageView::setImage(std::shared_ptr<Image> image) {
 void ImageView::show(std::shared_ptr<Image> image) {
   if (image && image->representations().empty()) image = nullptr;  // failed: nothing
   if (image == shown_) return;
+  const bool samePixels = image && shown_ && samePictures(*image, *shown_);
   shown_ = std::move(image);
+  if (samePixels) return;  // the same bytes decoded once: nothing to redraw
   // The scaled copy is made anew for other pixels; with none shown it goes.
   if (!shown_) scaled_ = QImage();
   setNeedsDisplay(true);
