@@ -78,7 +78,7 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
 
   QImage image;
   if (header->format == ImageFormat::PNG) {
-    auto decoded = decodePNG(bytes);
+    auto decoded = decodePNG(bytes, longestSide.value_or(0));
     if (!decoded) return {ImageDecodeStatus::Broken, {}};
     image = std::move(*decoded);
   } else {

@@ -126,6 +126,29 @@ TEST(ImageDecodeTest, DecodesTheFiveArtworkFormats) {
   EXPECT_EQ(QImageReader::allocationLimit(), appkit::kImageAllocationLimitMegabytes);
 }
 
+// A PNG is averaged down as its rows are read: a small file that expands to
+// a huge picture never needs the whole picture in memory.
+TEST(ImageDecodeTest, ALargePNGComesOutAtTheSizeAskedWithItsColours) {
+  QImage picture(3000, 1000, QImage::Format_ARGB32);
+  picture.fill(QColor(255, 0, 0, 255));
+  for (int y = 0; y < 1000; ++y) {  // the right half half-transparent blue
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 1500; x < 3000; ++x) row[x] = qRgba(0, 0, 255, 128);
+  }
+  const auto result = appkit::decodeImage(encoded(picture, "PNG").toStdString(), 100);
+  ASSERT_EQ(result.status, ImageDecodeStatus::Decoded);
+  EXPECT_EQ(result.image.width(), 100);
+  EXPECT_NEAR(result.image.height(), 33, 1);
+  EXPECT_EQ(result.image.format(), QImage::Format_ARGB32_Premultiplied);
+  const QColor left = QColor::fromRgba(result.image.pixel(10, 16));
+  const QColor right =
+      QColor::fromRgba(result.image.convertToFormat(QImage::Format_ARGB32).pixel(90, 16));
+  EXPECT_EQ(left, QColor(255, 0, 0));
+  EXPECT_NEAR(right.blue(), 255, 2);
+  EXPECT_NEAR(right.alpha(), 128, 2);
+  EXPECT_EQ(right.red(), 0);
+}
+
 struct HostileCase {
   const char* what;
   QByteArray bytes;
