@@ -204,7 +204,9 @@ std::shared_ptr<Image> Image::initWithContentsOfFile(
                                    ? std::optional<QImage>(std::move(result.image))
                                    : std::nullopt);
         }
-      });
+      },
+      header->width * header->height <= ImageDecodeLane::kSmallPicturePixels &&
+          file->length() <= ImageDecodeLane::kSmallFileLength);
   return image;
 }
 

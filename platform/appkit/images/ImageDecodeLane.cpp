@@ -19,8 +19,8 @@ void ImageDecodeLane::Memo::remember(const Key& key, const ImageDecodeResult& re
   last_.emplace(key, result);
 }
 
-void ImageDecodeLane::enqueue(std::weak_ptr<const void> wanted, Work work, Done done) {
-  waiting_ = Job{std::move(wanted), std::move(work), std::move(done)};
+void ImageDecodeLane::enqueue(std::weak_ptr<const void> wanted, Work work, Done done, bool small) {
+  waiting_ = Job{std::move(wanted), std::move(work), std::move(done), small};
   startNextWhenDue();
 }
 
@@ -31,7 +31,7 @@ void ImageDecodeLane::startNextWhenDue() {
     return;
   }
   const double now = foundation::Clock::current().monotonicNow();
-  if (now < earliestStart_) {
+  if (now < earliestStart_ && !waiting_->small) {
     if (!due_.lock()) {
       const std::weak_ptr<ImageDecodeLane> self = weak_from_this();
       due_ = foundation::Timer::schedule(
@@ -82,7 +82,8 @@ void ImageDecodeLane::finish(std::uint64_t id, ImageDecodeResult result) {
   if (const auto deadline = deadline_.lock()) deadline->invalidate();
   const double now = foundation::Clock::current().monotonicNow();
   const double took = std::max(0.0, now - runningSince_);
-  earliestStart_ = now + took * (1.0 / kBusyShare - 1.0);
+  // Added up: a small picture decoded during a rest lengthens it.
+  earliestStart_ = std::max(earliestStart_, now) + took * (1.0 / kBusyShare - 1.0);
   Job job = std::move(*running_);
   running_.reset();
   runningJob_ = 0;

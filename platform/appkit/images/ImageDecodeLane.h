@@ -17,12 +17,19 @@ namespace appkit {
 // keeps to a share of the time whatever the files hold: after a decode that
 // took T seconds, the next starts no sooner than T * (1 / kBusyShare - 1)
 // later. A player changing its artwork many times a second, or naming files
-// that are slow to decode, then costs at most that share of a core.
+// that are slow to decode, then costs at most that share of a core. A small
+// picture (see kSmallPicturePixels) costs a few milliseconds at most and
+// starts as soon as nothing else decodes: the cover that follows a hostile
+// file shows at once, and its time still counts toward the next rest.
 //
 // Everything but the work runs on the main thread.
 class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
  public:
   static constexpr double kBusyShare = 0.25;
+  // A picture of at most this many pixels, in a file of at most
+  // kSmallFileLength bytes, is small.
+  static constexpr std::int64_t kSmallPicturePixels = 1024 * 1024;
+  static constexpr std::size_t kSmallFileLength = 1 << 20;
 
   using Work = ImageDecodeWorker::Work;
   using Done = ImageDecodeWorker::Done;
@@ -54,11 +61,11 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
   ImageDecodeLane(const ImageDecodeLane&) = delete;
   ImageDecodeLane& operator=(const ImageDecodeLane&) = delete;
 
-  // Queues `work` in place of any that waits. `done` runs on the main thread
-  // with the result, or with Broken when the work could not start or did not
-  // end within kImageDecodeDeadline of its start; it never runs once
-  // `wanted` has expired.
-  void enqueue(std::weak_ptr<const void> wanted, Work work, Done done);
+  // Queues `work` in place of any that waits; `small` for a small picture.
+  // `done` runs on the main thread with the result, or with Broken when the
+  // work could not start or did not end within kImageDecodeDeadline of its
+  // start; it never runs once `wanted` has expired.
+  void enqueue(std::weak_ptr<const void> wanted, Work work, Done done, bool small = false);
 
   const std::shared_ptr<Memo>& memo() const { return memo_; }
   // Whether nothing runs or waits.
@@ -69,6 +76,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
     std::weak_ptr<const void> wanted;
     Work work;
     Done done;
+    bool small = false;
   };
 
   void startNextWhenDue();

@@ -112,6 +112,28 @@ TEST_F(ImageDecodeLaneTest, OneAtATimeTheNewestWaitingAndAQuarterOfTheTime) {
   EXPECT_TRUE(lane->isIdle());
 }
 
+TEST_F(ImageDecodeLaneTest, ASmallPictureStartsAtOnceAfterASlowDecode) {
+  std::vector<std::string> done;
+  lane->enqueue(wanted, first.work(), [&](ImageDecodeResult) { done.push_back("first"); });
+  ASSERT_TRUE(ran(first, 1));
+  loop->advanceBy(1.0);
+  first.release();
+  ASSERT_TRUE(handBack([&] { return done.size() == 1; }));
+  // In the first one's rest: a small picture goes ahead, a large one waits.
+  lane->enqueue(
+      wanted, second.work(), [&](ImageDecodeResult) { done.push_back("small"); }, true);
+  ASSERT_TRUE(ran(second, 1));
+  loop->advanceBy(0.5);
+  second.release();
+  ASSERT_TRUE(handBack([&] { return done.size() == 2; }));
+  // Its half second counts: the rest, to 4 s, grows by 1.5 s.
+  lane->enqueue(wanted, third.work(), [&](ImageDecodeResult) { done.push_back("large"); });
+  loop->advanceBy(3.9);
+  EXPECT_EQ(third.runs, 0);
+  loop->advanceBy(0.1);
+  ASSERT_TRUE(ran(third, 1));
+}
+
 TEST_F(ImageDecodeLaneTest, AStuckDecodeIsGivenUpAtTheDeadlineAndTheNextFollows) {
   std::vector<ImageDecodeStatus> results;
   lane->enqueue(wanted, first.work(), [&](ImageDecodeResult r) { results.push_back(r.status); });
