@@ -149,6 +149,40 @@ TEST(ImageDecodeTest, ALargePNGComesOutAtTheSizeAskedWithItsColours) {
   EXPECT_EQ(right.red(), 0);
 }
 
+// Qt writes no interlaced PNG: this one is made by hand, one colour, with its
+// seven passes over an 8 by 8 picture.
+QByteArray interlacedPNG(QRgb colour) {
+  const int passWidths[] = {1, 1, 2, 2, 4, 4, 8};
+  const int passHeights[] = {1, 1, 1, 2, 2, 4, 4};
+  QByteArray raw;
+  for (int pass = 0; pass < 7; ++pass) {
+    for (int y = 0; y < passHeights[pass]; ++y) {
+      raw += '\0';  // no filter
+      for (int x = 0; x < passWidths[pass]; ++x) {
+        raw += char(qRed(colour));
+        raw += char(qGreen(colour));
+        raw += char(qBlue(colour));
+        raw += char(qAlpha(colour));
+      }
+    }
+  }
+  const QByteArray zlib = qCompress(raw).mid(4);  // less Qt's length prefix
+  const QByteArray header = hostile::bigEndian32(8) + hostile::bigEndian32(8) +
+                            QByteArray::fromHex("08060000") + QByteArray(1, '\1');
+  return QByteArray::fromHex("89504e470d0a1a0a") + hostile::pngChunk("IHDR", header) +
+         hostile::pngChunk("IDAT", zlib) + hostile::pngChunk("IEND", {});
+}
+
+TEST(ImageDecodeTest, AnInterlacedPNGDecodesWhole) {
+  const auto result = appkit::decodeImage(interlacedPNG(qRgba(0, 200, 0, 255)).toStdString(), 4);
+  ASSERT_EQ(result.status, ImageDecodeStatus::Decoded);
+  EXPECT_EQ(result.image.size(), QSize(4, 4));
+  EXPECT_EQ(result.image.pixel(2, 2), qRgb(0, 200, 0));
+  // Cut short, it fails as a value.
+  const QByteArray torn = interlacedPNG(qRgb(0, 200, 0)).left(50);
+  EXPECT_EQ(appkit::decodeImage(torn.toStdString()).status, ImageDecodeStatus::Broken);
+}
+
 struct HostileCase {
   const char* what;
   QByteArray bytes;
