@@ -20,7 +20,12 @@ void ImageDecodeLane::Memo::remember(const Key& key, const ImageDecodeResult& re
 }
 
 void ImageDecodeLane::enqueue(std::weak_ptr<const void> wanted, Work work, Done done, bool small) {
+  std::optional<Job> superseded = std::move(waiting_);
   waiting_ = Job{std::move(wanted), std::move(work), std::move(done), small};
+  // One that waited in vain ends as failed, in case anything still waits for it.
+  if (superseded && !superseded->wanted.expired() && superseded->done) {
+    superseded->done({ImageDecodeStatus::Broken, {}});
+  }
   startNextWhenDue();
 }
 

@@ -63,8 +63,9 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
 
   // Queues `work` in place of any that waits; `small` for a small picture.
   // `done` runs on the main thread with the result, or with Broken when the
-  // work could not start or did not end within kImageDecodeDeadline of its
-  // start; it never runs once `wanted` has expired.
+  // work was superseded while it waited, could not start or did not end
+  // within kImageDecodeDeadline of its start; it never runs once `wanted`
+  // has expired.
   void enqueue(std::weak_ptr<const void> wanted, Work work, Done done, bool small = false);
 
   const std::shared_ptr<Memo>& memo() const { return memo_; }

@@ -96,9 +96,10 @@ TEST_F(ImageDecodeLaneTest, OneAtATimeTheNewestWaitingAndAQuarterOfTheTime) {
   lane->enqueue(wanted, second.work(), record("second"));
   lane->enqueue(wanted, third.work(), record("third"));
   loop->advanceBy(1.0);  // the first took a second
+  EXPECT_EQ(done, std::vector<std::string>{"second"}) << "the superseded one ends at once";
   first.release();
-  ASSERT_TRUE(handBack([&] { return !done.empty(); }));
-  EXPECT_EQ(done, std::vector<std::string>{"first"});
+  ASSERT_TRUE(handBack([&] { return done.size() == 2; }));
+  EXPECT_EQ(done, (std::vector<std::string>{"second", "first"}));
 
   // After a decode of a second, three seconds of rest: a quarter of the time.
   loop->advanceBy(2.9);
@@ -106,8 +107,8 @@ TEST_F(ImageDecodeLaneTest, OneAtATimeTheNewestWaitingAndAQuarterOfTheTime) {
   loop->advanceBy(0.1);
   ASSERT_TRUE(ran(third, 1));
   third.release();
-  ASSERT_TRUE(handBack([&] { return done.size() == 2; }));
-  EXPECT_EQ(done, (std::vector<std::string>{"first", "third"}));
+  ASSERT_TRUE(handBack([&] { return done.size() == 3; }));
+  EXPECT_EQ(done, (std::vector<std::string>{"second", "first", "third"}));
   EXPECT_EQ(second.runs, 0);
   EXPECT_TRUE(lane->isIdle());
 }
