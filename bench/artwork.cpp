@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+
+#include <QTemporaryDir>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,9 +18,11 @@
 
 #include "platform/appkit/controls/ImageView.h"
 #include "platform/appkit/images/Image.h"
+#include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/EventLoopRunLoop.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -106,6 +111,68 @@ void BM_UpdateImageLargeFileWithNoFrame(benchmark::State& state) {
   showArtwork(state, file);
 }
 BENCHMARK(BM_UpdateImageLargeFileWithNoFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The main thread's share of showing a 54 MB artwork file, from the open to
+// the image set on the view: now only its header is read here (the whole
+// file on the worker); before, all of it was, and then refused. The file is
+// a real one in a private folder; the first loads bring it into the page
+// cache, as a player's fresh write would have.
+void mainThreadFor54MBFile(benchmark::State& state, bool wholeRead, bool validHeader) {
+  foundation::RunLoop::setMain(std::make_shared<foundation::EventLoopRunLoop>());
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("playbackimage.dat").toStdString();
+  {
+    std::ofstream file(path, std::ios::binary);
+    const QByteArray start = validHeader ? coverJPEG(64).left(600) : QByteArray("no image");
+    file.write(start.constData(), start.size());
+    const std::string rest(54'000'000 - start.size(), '\x5a');
+    file.write(rest.data(), std::streamsize(rest.size()));
+  }
+  const auto url = foundation::URL::fileURLWithPath(path);
+  auto& files = foundation::FileManager::defaultManager();
+  auto view = std::make_shared<appkit::ImageView>();
+  auto lane = std::make_shared<appkit::ImageDecodeLane>();
+  constexpr std::size_t kCap = 64 << 20;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (wholeRead) {
+      const auto bytes = files.contentsOfURL(url, kCap);
+      view->setImage(bytes ? appkit::Image::initWithData(*bytes) : nullptr);
+    } else {
+      view->setImage(appkit::Image::initWithContentsOfFile(files.fileForReadingURL(url, kCap),
+                                                           {kCap, 172, lane}));
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    // The worker's part is not timed; each pass waits for it, so none piles up.
+    while (!lane->isIdle() || appkit::ImageDecodeWorker::runningDecodes() > 0) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    view->setImage(nullptr);
+  }
+  foundation::RunLoop::setMain(nullptr);
+}
+
+void BM_MainThreadFor54MBFileNoImage(benchmark::State& state) {
+  mainThreadFor54MBFile(state, false, false);
+}
+BENCHMARK(BM_MainThreadFor54MBFileNoImage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MainThreadFor54MBFileWithAHeader(benchmark::State& state) {
+  mainThreadFor54MBFile(state, false, true);
+}
+BENCHMARK(BM_MainThreadFor54MBFileWithAHeader)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
+
+// For comparison, the whole read on the main thread, as it was.
+void BM_MainThreadFor54MBFileReadWhole(benchmark::State& state) {
+  mainThreadFor54MBFile(state, true, false);
+}
+BENCHMARK(BM_MainThreadFor54MBFileReadWhole)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
 
 }  // namespace
 

@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends from the libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# GIO is opened with dlopen at the first command (libgio-2.0.so.0), which
+# dpkg-shlibdeps cannot see in the binaries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglib2.0-0 (>= 2.74)")
 # The desktop entries name their programs by the packaged path: installed
 # with DESTDIR, CMAKE_INSTALL_PREFIX is /usr itself, not the staging folder.
 set(CPACK_SET_DESTDIR ON)

@@ -30,6 +30,20 @@ QString className(const appkit::View& view) {
   return QString::fromStdString(name);
 }
 
+QString imageStateName(appkit::ImageView::ImageState state) {
+  switch (state) {
+    case appkit::ImageView::ImageState::None:
+      return "none";
+    case appkit::ImageView::ImageState::Decoding:
+      return "decoding";
+    case appkit::ImageView::ImageState::Failed:
+      return "failed";
+    case appkit::ImageView::ImageState::Shown:
+      break;
+  }
+  return "shown";
+}
+
 QJsonObject describeView(const appkit::View& view, const appkit::Rect& frameInRoot) {
   QJsonObject description{
       {"class", className(view)},
@@ -42,7 +56,9 @@ QJsonObject describeView(const appkit::View& view, const appkit::Rect& frameInRo
   } else if (const auto* slider = dynamic_cast<const appkit::Slider*>(&view)) {
     description["value"] = slider->doubleValue();
   } else if (const auto* imageView = dynamic_cast<const appkit::ImageView*>(&view)) {
-    description["image"] = imageView->image() != nullptr;
+    // Whether pixels are drawn, as a person sees it; the state says why not.
+    description["image"] = imageView->shownImage() != nullptr;
+    description["imageState"] = imageStateName(imageView->imageState());
   }
   if (const auto layer = view.layer()) {
     QJsonArray keys;

@@ -1,8 +1,13 @@
 // Turning one set of playback values into what the widget shows.
+#include <algorithm>
+#include <cmath>
 #include "platform/appkit/AnimationContext.h"
+
+#include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/images/Image.h"
 #include "platform/appkit/images/ImageDecoder.h"
 #include "protocol/Contract.h"
+#include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
 // The image layer refuses, and scales to, exactly what the contract says.
@@ -111,4 +116,24 @@ void TodayViewController::updateWithValues(const std::optional<PlaybackValues>& 
 
 void TodayViewController::updateImage(const std::optional<foundation::Data>& data) {
   albumArt->setImage(data ? appkit::Image::initWithData(*data) : nullptr);
+}
+
+namespace {
+// The pixels the artwork view shows on its long side at its window's scale:
+// no more are decoded. Before the view has a size or a window, the decoder's
+// own bound.
+int artworkPixelSide(const appkit::ImageView& view) {
+  const auto window = view.window();
+  const double scale = window ? window->backingScaleFactor() : 0.0;
+  const double side = std::max(view.frame().width(), view.frame().height());
+  if (!(scale > 0.0) || !(side > 0.0)) return appkit::kMaxArtworkPixelSide;
+  return std::clamp(static_cast<int>(std::ceil(side * scale)), 1, appkit::kMaxArtworkPixelSide);
+}
+}  // namespace
+
+void TodayViewController::updateImage(std::shared_ptr<const foundation::ReadableFile> file) {
+  albumArt->setImage(file ? appkit::Image::initWithContentsOfFile(
+                                std::move(file), {kMaxArtworkFileLength,
+                                                  artworkPixelSide(*albumArt), artworkDecodes})
+                          : nullptr);
 }

@@ -46,3 +46,9 @@ std::optional<Data> playbackImageData() {
   if (!url) return std::nullopt;
   return FileManager::defaultManager().contentsOfURL(*url, kMaxArtworkFileLength);
 }
+
+std::shared_ptr<foundation::ReadableFile> playbackImageFile() {
+  const auto url = playbackImageURL();
+  if (!url) return nullptr;
+  return FileManager::defaultManager().fileForReadingURL(*url, kMaxArtworkFileLength);
+}

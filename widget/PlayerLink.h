@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/ReadableFile.h"
 #include "platform/foundation/URL.h"
 #include "protocol/Contract.h"
 #include "widget/PlaybackValues.h"
@@ -29,3 +31,6 @@ std::optional<PlaybackValues> decodePlaybackState(const std::optional<foundation
 std::optional<foundation::URL> playbackImageURL();
 // The artwork file's bytes; none when it cannot be read.
 std::optional<foundation::Data> playbackImageData();
+// The artwork file opened for reading on the same conditions, unread; null
+// when it cannot be read.
+std::shared_ptr<foundation::ReadableFile> playbackImageFile();

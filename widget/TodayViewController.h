@@ -54,6 +54,9 @@ class TodayViewController : public notification_center::ViewController,
   void updateWithValues(const std::optional<PlaybackValues>& values, bool animateIfNeeded,
                         const CompletionHandler& completionHandler);
   void updateImage(const std::optional<foundation::Data>& data);
+  // The same for the artwork file, opened but not read: the view reads it
+  // whole and decodes it on a worker. Null shows no image.
+  void updateImage(std::shared_ptr<const foundation::ReadableFile> file);
   void sliderSeek(const Sender& sender);
   void prev(const Sender& sender);
   void togglePlay(const Sender& sender);
@@ -96,6 +99,10 @@ class TodayViewController : public notification_center::ViewController,
   std::optional<std::string> writtenRemaining;
 
  private:
+  // The artwork view's decodes: one at a time, paced, the same bytes once.
+  std::shared_ptr<appkit::ImageDecodeLane> artworkDecodes =
+      std::make_shared<appkit::ImageDecodeLane>();
+
   std::shared_ptr<TodayViewController> self();
   // Steps of viewDidLoad.
   void makeTrackLabels();

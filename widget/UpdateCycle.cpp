@@ -50,7 +50,8 @@ void TodayViewController::timer(foundation::Timer*) {
 }
 
 void TodayViewController::updateImage() {
-  updateImage(playbackImageData());
+  // Only the header is read here; the whole file on the artwork's worker.
+  updateImage(playbackImageFile());
 }
 
 void TodayViewController::widgetPerformUpdateWithCompletionHandler(

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/foundation/FileDescriptor.h"
 
@@ -117,6 +118,27 @@ std::optional<Data> FileManager::contentsOfURL(const URL& url, std::size_t maxLe
   if (filled > maxLength) return std::nullopt;
   bytes.resize(filled);
   return Data(std::move(bytes));
+}
+
+std::shared_ptr<ReadableFile> FileManager::fileForReadingURL(const URL& url,
+                                                             std::size_t maxLength) const {
+  if (!url.isFileURL()) return nullptr;
+  const auto parts = splitPath(url.path());
+  if (!parts) return nullptr;
+  const FileDescriptor directory(
+      ::open(parts->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return nullptr;
+  // Opened and checked as contentsOfURL does.
+  FileDescriptor fd(::openat(directory.get(), parts->name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (fd.get() < 0) return nullptr;
+  struct stat info {};
+  struct stat directoryInfo {};
+  if (::fstat(fd.get(), &info) != 0 || ::fstat(directory.get(), &directoryInfo) != 0 ||
+      !isReadableFile(info, directoryInfo) || static_cast<std::size_t>(info.st_size) > maxLength) {
+    return nullptr;
+  }
+  return std::make_shared<ReadableFile>(fd.release(), static_cast<std::size_t>(info.st_size));
 }
 
 std::optional<Date> FileManager::modificationDateOfURL(const URL& url) const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/ReadableFile.h"
 #include "platform/foundation/URL.h"
 
 namespace foundation {
@@ -32,6 +34,11 @@ class FileManager {
   // never answer a read), not a link (opened with O_NOFOLLOW), and at most
   // `maxLength` bytes long.
   std::optional<Data> contentsOfURL(const URL& url, std::size_t maxLength) const;
+
+  // The same file as contentsOfURL reads, on the same conditions, left open
+  // to be read later and in parts: what a large file needs when only its
+  // first bytes are wanted now. Null where contentsOfURL gives none.
+  std::shared_ptr<ReadableFile> fileForReadingURL(const URL& url, std::size_t maxLength) const;
 
   // The content modification time with the file system's full precision, or
   // none when there is no file that contentsOfURL would read (a link is not

@@ -4,13 +4,19 @@
 #include <QJsonDocument>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "host/ViewDescription.h"
 #include "platform/appkit/controls/ImageView.h"
 #include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/images/Image.h"
+#include "platform/foundation/EventLoopRunLoop.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/Layer.h"
+#include "tests/platform/appkit/hostile_images.h"
 
 namespace {
 
@@ -68,10 +74,12 @@ TEST(ViewDescription, NamesEachViewWithWhatAppliesToItInTheRootsCoordinates) {
   EXPECT_FALSE(sliderView.contains("string"));
 
   EXPECT_FALSE(views["art"].toObject()["image"].toBool());
+  EXPECT_EQ(views["art"].toObject()["imageState"].toString(), "none");
   art->setImage(appkit::Image::imageNamed("ncplay"));
   ASSERT_NE(art->image(), nullptr);
-  EXPECT_TRUE(
-      host::describeViewTree(*root, 1)["views"].toObject()["art"].toObject()["image"].toBool());
+  const QJsonObject shown = host::describeViewTree(*root, 1)["views"].toObject()["art"].toObject();
+  EXPECT_TRUE(shown["image"].toBool());
+  EXPECT_EQ(shown["imageState"].toString(), "shown");
 
   const QJsonObject plain = views["holder"].toObject();
   EXPECT_EQ(plain["class"].toString(), "View");
@@ -81,6 +89,32 @@ TEST(ViewDescription, NamesEachViewWithWhatAppliesToItInTheRootsCoordinates) {
 }  // namespace
 
 namespace {
+
+// "image" is what a person sees: a picture the decoder refused shows nothing.
+TEST(ViewDescription, AnImageThatFailedToDecodeIsNoImage) {
+  foundation::RunLoop::setMain(std::make_shared<foundation::EventLoopRunLoop>());
+  auto root = std::make_shared<appkit::View>();
+  root->setFrame(Rect(0, 0, 100, 100));
+  auto art = add<appkit::ImageView>(*root, "art", Rect(0, 0, 86, 86));
+  const auto describeArt = [&] {
+    return host::describeViewTree(*root, 1)["views"].toObject()["art"].toObject();
+  };
+  // About 10 KB, and a thousand scans: refused from its markers.
+  const QByteArray scans = hostile::jpegWithEmptyScans(1000);
+  ASSERT_LT(scans.size(), 20000);
+  const auto image = appkit::Image::initWithData(foundation::Data(scans.toStdString()));
+  ASSERT_NE(image, nullptr);
+  art->setImage(image);
+  QElapsedTimer waited;
+  waited.start();
+  while (image->loadStatus() == appkit::Image::LoadStatus::Loading && waited.elapsed() < 5000) {
+    EXPECT_EQ(describeArt()["imageState"].toString(), "decoding");
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  EXPECT_FALSE(describeArt()["image"].toBool());
+  EXPECT_EQ(describeArt()["imageState"].toString(), "failed");
+  foundation::RunLoop::setMain(nullptr);
+}
 
 TEST(ViewDescription, ALayerBackedViewListsItsRunningAnimations) {
   auto root = std::make_shared<appkit::View>();

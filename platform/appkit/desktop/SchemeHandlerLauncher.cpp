@@ -1,7 +1,5 @@
 #include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+
+#include "platform/appkit/desktop/GioLibrary.h"
 
 namespace appkit {
 
@@ -22,9 +22,10 @@ constexpr auto kPatience = std::chrono::seconds(1);
 // children only after a thread could not be started.
 constexpr auto kUnwatchedCheck = std::chrono::seconds(1);
 
+// Only objects made through GioLibrary exist, so the library is loaded.
 struct GObjectRelease {
   void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
+    if (object) GioLibrary::shared()->objectUnref(object);
   }
 };
 
@@ -52,21 +53,22 @@ namespace {
 // The handler's environment, taken from the process now, on the calling
 // thread: the worker then reads no process environment while it launches, so
 // a later setenv anywhere cannot race with it.
-std::unique_ptr<GAppLaunchContext, GObjectRelease> launchContext(bool activates) {
-  std::unique_ptr<GAppLaunchContext, GObjectRelease> context(g_app_launch_context_new());
-  gchar** environment = g_get_environ();
+std::unique_ptr<GAppLaunchContext, GObjectRelease> launchContext(const GioLibrary& gio,
+                                                                 bool activates) {
+  std::unique_ptr<GAppLaunchContext, GObjectRelease> context(gio.appLaunchContextNew());
+  gchar** environment = gio.getEnviron();
   for (gchar** entry = environment; *entry; ++entry) {
     const char* equals = std::strchr(*entry, '=');
     if (!equals || equals == *entry) continue;
     const std::string name(*entry, static_cast<std::size_t>(equals - *entry));
-    g_app_launch_context_setenv(context.get(), name.c_str(), equals + 1);
+    gio.appLaunchContextSetenv(context.get(), name.c_str(), equals + 1);
   }
-  g_strfreev(environment);
+  gio.strfreev(environment);
   if (!activates) {
     // These tokens are what entitles a new window to come to the front. A plain
     // launch context asks for no startup notification, so GIO adds none back.
-    g_app_launch_context_unsetenv(context.get(), "DESKTOP_STARTUP_ID");
-    g_app_launch_context_unsetenv(context.get(), "XDG_ACTIVATION_TOKEN");
+    gio.appLaunchContextUnsetenv(context.get(), "DESKTOP_STARTUP_ID");
+    gio.appLaunchContextUnsetenv(context.get(), "XDG_ACTIVATION_TOKEN");
   }
   return context;
 }
@@ -78,15 +80,19 @@ SchemeHandlerLauncher& SchemeHandlerLauncher::sharedLauncher() {
 }
 
 bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
-  // Looked up at the call, as the association stands when the user acts.
-  GAppInfo* handler =
-      request.bundleIdentifier
-          ? G_APP_INFO(g_desktop_app_info_new((*request.bundleIdentifier + ".desktop").c_str()))
-          : g_app_info_get_default_for_uri_scheme(request.url.scheme().c_str());
+  // GIO is loaded here, at the first URL opened, not at start.
+  const GioLibrary* gio = GioLibrary::shared();
+  if (!gio) return false;
+  // Looked up at the call, as the association stands when the user acts. A
+  // desktop entry is an application description: the same pointer serves as one.
+  GAppInfo* handler = request.bundleIdentifier
+                          ? reinterpret_cast<GAppInfo*>(gio->desktopAppInfoNew(
+                                (*request.bundleIdentifier + ".desktop").c_str()))
+                          : gio->appInfoGetDefaultForUriScheme(request.url.scheme().c_str());
   if (!handler) return false;
   auto launch = std::make_unique<Launch>(Launch{decltype(Launch::handler)(handler),
                                                 request.url.absoluteString(), request.activates,
-                                                launchContext(request.activates)});
+                                                launchContext(*gio, request.activates)});
 
   const std::lock_guard lock(mutex_);
   if (!started_) {
@@ -126,7 +132,7 @@ bool SchemeHandlerLauncher::replaces(const Launch& arriving, const Launch& waiti
   // The same handler, asked the same way: only then is the newer URL all that
   // the handler would have been told.
   return arriving.activates == waiting.activates &&
-         g_app_info_equal(arriving.handler.get(), waiting.handler.get()) &&
+         GioLibrary::shared()->appInfoEqual(arriving.handler.get(), waiting.handler.get()) &&
          supersedes(waiting.uri, arriving.uri);
 }
 
@@ -169,11 +175,12 @@ void SchemeHandlerLauncher::run() {
 }
 
 std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
+  const GioLibrary& gio = *GioLibrary::shared();
   GAppLaunchContext* context = launch.context.get();
   GList uris{const_cast<char*>(launch.uri.c_str()), nullptr, nullptr};
 
-  if (!G_IS_DESKTOP_APP_INFO(launch.handler.get())) {
-    g_app_info_launch_uris(launch.handler.get(), &uris, context, nullptr);
+  if (!gio.isDesktopAppInfo(launch.handler.get())) {
+    gio.appInfoLaunchUris(launch.handler.get(), &uris, context, nullptr);
     return {};
   }
   std::vector<pid_t> children;
@@ -186,9 +193,9 @@ std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
   // main context, which Qt's loop runs; it calls nothing of ours.
   // The handler's program is looked for on the PATH of the copied environment.
   const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_DO_NOT_REAP_CHILD);
-  g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(launch.handler.get()), &uris,
-                                            context, flags, nullptr, nullptr, started, &children,
-                                            nullptr);
+  gio.desktopAppInfoLaunchUrisAsManager(reinterpret_cast<GDesktopAppInfo*>(launch.handler.get()),
+                                        &uris, context, flags, nullptr, nullptr, started, &children,
+                                        nullptr);
   return children;
 }
 

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <QHash>
+#include <QHashSeed>
+
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
@@ -16,6 +19,9 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
+
+using foundation::ImageHeader;
+using foundation::readImageHeader;
 
 namespace {
 // Resource images are small files of our own; this bounds a stray one.
@@ -32,6 +38,77 @@ std::optional<QImage> readResourceImage(const std::filesystem::path& path) {
   auto result = decodeImage(bytes.view());
   if (result.status != ImageDecodeStatus::Decoded) return std::nullopt;
   return std::move(result.image);
+}
+
+// The header is almost always in the first few hundred bytes; a JPEG's frame
+// may follow long metadata (embedded colour profiles, thumbnails).
+constexpr std::size_t kHeaderReadLength = 64 << 10;
+constexpr std::size_t kLongHeaderReadLength = 1 << 20;
+// The file is digested in pieces, so that a kept result is found without the
+// whole file in memory.
+constexpr std::size_t kDigestPieceLength = 256 << 10;
+
+std::optional<ImageHeader> headerOfFile(const foundation::ReadableFile& file) {
+  auto first = file.readPrefix(kHeaderReadLength);
+  if (!first) return std::nullopt;
+  auto header = readImageHeader(first->view());
+  if (!header && file.length() > first->length() && first->view().starts_with("\xff\xd8\xff")) {
+    first = file.readPrefix(kLongHeaderReadLength);
+    if (first) header = readImageHeader(first->view());
+  }
+  return header;
+}
+
+// A keyed 128-bit digest of bytes that arrive in pieces of kDigestPieceLength
+// (the last one shorter): the process's random hash seed keys it, so another
+// program cannot make two files that it takes for one.
+class Digest {
+ public:
+  void add(std::string_view piece) {
+    length_ += piece.size();
+    const std::size_t seed = QHashSeed::globalSeed();
+    words_[0] = qHashBits(piece.data(), piece.size(), words_[0] ^ seed);
+    words_[1] = qHashBits(piece.data(), piece.size(), words_[1] ^ ~seed ^ 0x9e3779b97f4a7c15u);
+  }
+  void addWhole(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kDigestPieceLength) {
+      add(bytes.substr(at, kDigestPieceLength));
+    }
+  }
+  ImageDecodeLane::Memo::Key key(std::optional<int> longestSide, const ImageHeader& header) const {
+    return {length_, {words_[0], words_[1]}, longestSide.value_or(0), header.width, header.height};
+  }
+
+ private:
+  std::uint64_t length_ = 0;
+  std::uint64_t words_[2] = {0, 0};
+};
+
+bool sameHeader(const std::optional<ImageHeader>& a, const ImageHeader& b) {
+  return a && a->format == b.format && a->width == b.width && a->height == b.height;
+}
+
+// The worker's share: the whole file, and its pixels unless the same bytes
+// were decoded last.
+ImageDecodeResult readAndDecode(const foundation::ReadableFile& file, std::size_t maxFileLength,
+                                std::optional<int> longestSide, const ImageHeader& header,
+                                ImageDecodeLane::Memo& memo) {
+  Digest pieces;
+  if (!file.readInPieces(maxFileLength, kDigestPieceLength,
+                         [&](std::string_view piece) { pieces.add(piece); })) {
+    return {ImageDecodeStatus::Broken, {}};
+  }
+  if (auto kept = memo.find(pieces.key(longestSide, header))) return std::move(*kept);
+  const auto bytes = file.readToEnd(maxFileLength);
+  if (!bytes) return {ImageDecodeStatus::Broken, {}};
+  // The writer may have changed the file since its header was read here or
+  // there: only bytes that still begin with that header are decoded.
+  if (!sameHeader(readImageHeader(bytes->view()), header)) return {ImageDecodeStatus::Broken, {}};
+  Digest whole;
+  whole.addWhole(bytes->view());
+  auto result = decodeImage(bytes->view(), longestSide);
+  memo.remember(whole.key(longestSide, header), result);
+  return result;
 }
 }  // namespace
 
@@ -88,7 +165,8 @@ std::shared_ptr<Image> Image::initWithData(const foundation::Data& data, Decode 
       foundation::Size{static_cast<double>(header->width), static_cast<double>(header->height)}));
   const std::weak_ptr<Image> weak = image;
   const bool started = ImageDecodeWorker::start(
-      data, std::move(decode), weak, foundation::RunLoop::main().performQueue(),
+      [data, decode = std::move(decode)] { return decode(data.view()); }, weak,
+      foundation::RunLoop::main().performQueue(),
       [weak](ImageDecodeResult result) {
         if (auto alive = weak.lock()) {
           alive->finishLoading(result.status == ImageDecodeStatus::Decoded
@@ -106,6 +184,32 @@ std::shared_ptr<Image> Image::initWithData(const foundation::Data& data, Decode 
         if (auto alive = weak.lock()) alive->finishLoading(std::nullopt);
       },
       false);
+  return image;
+}
+
+std::shared_ptr<Image> Image::initWithContentsOfFile(
+    std::shared_ptr<const foundation::ReadableFile> file, const FileLoading& loading) {
+  if (!file || !loading.lane) return nullptr;
+  const auto header = headerOfFile(*file);
+  if (!header || header->width * header->height > kMaxDecodedImagePixels) return nullptr;
+  std::shared_ptr<Image> image(new Image(
+      foundation::Size{static_cast<double>(header->width), static_cast<double>(header->height)}));
+  const std::weak_ptr<Image> weak = image;
+  loading.lane->enqueue(
+      weak,
+      [file, maxLength = loading.maxFileLength, side = loading.longestSide, header = *header,
+       memo = loading.lane->memo()] {
+        return readAndDecode(*file, maxLength, side, header, *memo);
+      },
+      [weak](ImageDecodeResult result) {
+        if (auto alive = weak.lock()) {
+          alive->finishLoading(result.status == ImageDecodeStatus::Decoded
+                                   ? std::optional<QImage>(std::move(result.image))
+                                   : std::nullopt);
+        }
+      },
+      header->width * header->height <= ImageDecodeLane::kSmallPicturePixels &&
+          file->length() <= ImageDecodeLane::kSmallFileLength);
   return image;
 }
 

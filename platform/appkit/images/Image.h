@@ -9,9 +9,11 @@
 
 #include <QImage>
 
+#include "platform/appkit/images/ImageDecodeLane.h"
 #include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/ReadableFile.h"
 #include "platform/foundation/Timer.h"
 
 namespace appkit {
@@ -59,6 +61,17 @@ class Image {
 
   using Decode = std::function<ImageDecodeResult(std::string_view bytes)>;
 
+  // How a picture in a file is read and decoded.
+  struct FileLoading {
+    // The file's cap, applied again when the worker reads it whole.
+    std::size_t maxFileLength = 0;
+    // Decoded to fit this many pixels on its long side.
+    std::optional<int> longestSide;
+    // Decodes the pictures of one view one at a time, paced; it also keeps
+    // the last result, so that the same bytes are decoded once.
+    std::shared_ptr<ImageDecodeLane> lane;
+  };
+
   // Answers at once: none when the header is no allowed image or claims too
   // many pixels (see ImageDecoder.h); otherwise an image that is Loading,
   // whose pixels are decoded on a worker and arrive through the main run loop.
@@ -66,6 +79,11 @@ class Image {
   // The same with another decoder, run on the worker (tests give one that
   // blocks, to stand for a decode that never ends).
   static std::shared_ptr<Image> initWithData(const foundation::Data& data, Decode decode);
+  // The same for a picture in a file, whose whole content is read on the
+  // worker: here only its first bytes are, enough for the header, so the main
+  // thread's share stays small whatever the file's length.
+  static std::shared_ptr<Image> initWithContentsOfFile(
+      std::shared_ptr<const foundation::ReadableFile> file, const FileLoading& loading);
   // "name.png" and "name@2x.png" from the resource directory; none when
   // neither exists.
   static std::shared_ptr<Image> imageNamed(const std::string& name);

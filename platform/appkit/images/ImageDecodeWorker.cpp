@@ -13,18 +13,17 @@ std::atomic<int>& running() {
 }
 }  // namespace
 
-bool ImageDecodeWorker::start(foundation::Data data, Decode decode,
-                              std::weak_ptr<const void> wanted,
+bool ImageDecodeWorker::start(Work work, std::weak_ptr<const void> wanted,
                               std::shared_ptr<foundation::PerformQueue> queue, Done done) {
   int now = running().load();
   do {
     if (now >= kMaxRunningDecodes) return false;
   } while (!running().compare_exchange_weak(now, now + 1));
   try {
-    std::thread([data = std::move(data), decode = std::move(decode), wanted = std::move(wanted),
-                 queue = std::move(queue), done = std::move(done)]() mutable {
+    std::thread([work = std::move(work), wanted = std::move(wanted), queue = std::move(queue),
+                 done = std::move(done)]() mutable {
       if (!wanted.expired()) {
-        ImageDecodeResult result = decode(data.view());
+        ImageDecodeResult result = work();
         if (!wanted.expired()) {
           queue->perform([done = std::move(done), result = std::move(result)]() mutable {
             done(std::move(result));

@@ -2,10 +2,8 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "platform/appkit/images/ImageDecoder.h"
-#include "platform/foundation/Data.h"
 #include "platform/foundation/PerformQueue.h"
 
 namespace appkit {
@@ -18,14 +16,14 @@ class ImageDecodeWorker {
  public:
   static constexpr int kMaxRunningDecodes = 4;
 
-  using Decode = std::function<ImageDecodeResult(std::string_view bytes)>;
+  using Work = std::function<ImageDecodeResult()>;
   using Done = std::function<void(ImageDecodeResult result)>;
 
-  // Decodes `data` with `decode` on a new thread, then runs `done` with the
-  // result through `queue`. Nothing is decoded, and `done` never runs, once
+  // Runs `work` (reading and decoding) on a new thread, then runs `done` with
+  // the result through `queue`. Nothing runs, and `done` never does, once
   // `wanted` has expired: the image was superseded. False, with nothing
   // started, when kMaxRunningDecodes are running or no thread could be made.
-  static bool start(foundation::Data data, Decode decode, std::weak_ptr<const void> wanted,
+  static bool start(Work work, std::weak_ptr<const void> wanted,
                     std::shared_ptr<foundation::PerformQueue> queue, Done done);
 
   // How many decodes are running now.

@@ -6,8 +6,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QtGlobal>
 
 #include "platform/foundation/ImageHeader.h"
+#include "platform/appkit/images/PNGDecoder.h"
 
 namespace appkit {
 
@@ -18,9 +20,32 @@ using foundation::readerFormatName;
 using foundation::readImageHeader;
 
 namespace {
-void setAllocationLimitOnce() {
+// Set on a thread while it runs Qt's image readers. Their libraries report a
+// torn or hostile file as a warning ("libpng error: Read Error"); the file is
+// another program's, so the widget stays silent and only the result counts.
+thread_local bool decoding = false;
+QtMessageHandler outsideDecoders = nullptr;
+
+void quietInsideDecoders(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  if (decoding && type != QtFatalMsg) return;
+  if (outsideDecoders) outsideDecoders(type, context, message);
+}
+
+struct Decoding {
+  Decoding() { decoding = true; }
+  ~Decoding() { decoding = false; }
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+};
+
+void setUpReadersOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { QImageReader::setAllocationLimit(kImageAllocationLimitMegabytes); });
+  std::call_once(once, [] {
+    QImageReader::setAllocationLimit(kImageAllocationLimitMegabytes);
+    // Messages outside the readers still reach whatever handler was in place.
+    outsideDecoders = qInstallMessageHandler(quietInsideDecoders);
+  });
 }
 
 bool tooLarge(std::int64_t width, std::int64_t height) {
@@ -37,6 +62,10 @@ bool hasHeaderShape(const QImage& image, const ImageHeader& header) {
   return std::abs(crossed) <= std::max(header.width, header.height);
 }
 
+// The formats other than PNG, through the header's own Qt reader alone.
+ImageDecodeResult readWithQt(std::string_view bytes, const ImageHeader& header,
+                             std::optional<int> longestSide);
+
 QSize fitted(QSize size, int longestSide) {
   if (std::max(size.width(), size.height()) <= longestSide) return size;
   return size.scaled(longestSide, longestSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
@@ -44,7 +73,8 @@ QSize fitted(QSize size, int longestSide) {
 }  // namespace
 
 ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longestSide) {
-  setAllocationLimitOnce();
+  setUpReadersOnce();
+  const Decoding quiet;
   const auto header = readImageHeader(bytes);
   if (!header) return {ImageDecodeStatus::NotAnImage, {}};
   if (tooLarge(header->width, header->height)) return {ImageDecodeStatus::TooLarge, {}};
@@ -52,6 +82,31 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
     return {ImageDecodeStatus::TooManyScans, {}};
   }
 
+  QImage image;
+  if (header->format == ImageFormat::PNG) {
+    auto decoded = decodePNG(bytes, longestSide.value_or(0));
+    if (!decoded) return {ImageDecodeStatus::Broken, {}};
+    image = std::move(*decoded);
+  } else {
+    auto read = readWithQt(bytes, *header, longestSide);
+    if (read.status != ImageDecodeStatus::Decoded) return read;
+    image = std::move(read.image);
+  }
+  if (tooLarge(image.width(), image.height())) return {ImageDecodeStatus::TooLarge, {}};
+  if (longestSide && std::max(image.width(), image.height()) > *longestSide) {
+    image = image.scaled(fitted(image.size(), *longestSide), Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+  }
+  if (!hasHeaderShape(image, *header)) return {ImageDecodeStatus::Broken, {}};
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  }
+  return {ImageDecodeStatus::Decoded, std::move(image)};
+}
+
+namespace {
+ImageDecodeResult readWithQt(std::string_view bytes, const ImageHeader& header,
+                             std::optional<int> longestSide) {
   // The caller's bytes stay put for the call; the reader sees them in place.
   const QByteArray data =
       QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -61,7 +116,7 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
 
   // The header's format, and that reader alone: without this, Qt would try
   // every installed reader when the named one declines.
-  QImageReader reader(&buffer, readerFormatName(header->format));
+  QImageReader reader(&buffer, readerFormatName(header.format));
   reader.setAutoDetectImageFormat(false);
   if (!reader.canRead()) return {ImageDecodeStatus::Broken, {}};
   // The reader's own idea of the size may be larger than the header's (a
@@ -74,16 +129,8 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
 
   QImage image;
   if (!reader.read(&image) || image.isNull()) return {ImageDecodeStatus::Broken, {}};
-  if (tooLarge(image.width(), image.height())) return {ImageDecodeStatus::TooLarge, {}};
-  if (longestSide && std::max(image.width(), image.height()) > *longestSide) {
-    image = image.scaled(fitted(image.size(), *longestSide), Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
-  }
-  if (!hasHeaderShape(image, *header)) return {ImageDecodeStatus::Broken, {}};
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-  }
   return {ImageDecodeStatus::Decoded, std::move(image)};
 }
+}  // namespace
 
 }  // namespace appkit

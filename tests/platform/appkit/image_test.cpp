@@ -126,6 +126,63 @@ TEST(ImageDecodeTest, DecodesTheFiveArtworkFormats) {
   EXPECT_EQ(QImageReader::allocationLimit(), appkit::kImageAllocationLimitMegabytes);
 }
 
+// A PNG is averaged down as its rows are read: a small file that expands to
+// a huge picture never needs the whole picture in memory.
+TEST(ImageDecodeTest, ALargePNGComesOutAtTheSizeAskedWithItsColours) {
+  QImage picture(3000, 1000, QImage::Format_ARGB32);
+  picture.fill(QColor(255, 0, 0, 255));
+  for (int y = 0; y < 1000; ++y) {  // the right half half-transparent blue
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 1500; x < 3000; ++x) row[x] = qRgba(0, 0, 255, 128);
+  }
+  const auto result = appkit::decodeImage(encoded(picture, "PNG").toStdString(), 100);
+  ASSERT_EQ(result.status, ImageDecodeStatus::Decoded);
+  EXPECT_EQ(result.image.width(), 100);
+  EXPECT_NEAR(result.image.height(), 33, 1);
+  EXPECT_EQ(result.image.format(), QImage::Format_ARGB32_Premultiplied);
+  const QColor left = QColor::fromRgba(result.image.pixel(10, 16));
+  const QColor right =
+      QColor::fromRgba(result.image.convertToFormat(QImage::Format_ARGB32).pixel(90, 16));
+  EXPECT_EQ(left, QColor(255, 0, 0));
+  EXPECT_NEAR(right.blue(), 255, 2);
+  EXPECT_NEAR(right.alpha(), 128, 2);
+  EXPECT_EQ(right.red(), 0);
+}
+
+// Qt writes no interlaced PNG: this one is made by hand, one colour, with its
+// seven passes over an 8 by 8 picture.
+QByteArray interlacedPNG(QRgb colour) {
+  const int passWidths[] = {1, 1, 2, 2, 4, 4, 8};
+  const int passHeights[] = {1, 1, 1, 2, 2, 4, 4};
+  QByteArray raw;
+  for (int pass = 0; pass < 7; ++pass) {
+    for (int y = 0; y < passHeights[pass]; ++y) {
+      raw += '\0';  // no filter
+      for (int x = 0; x < passWidths[pass]; ++x) {
+        raw += char(qRed(colour));
+        raw += char(qGreen(colour));
+        raw += char(qBlue(colour));
+        raw += char(qAlpha(colour));
+      }
+    }
+  }
+  const QByteArray zlib = qCompress(raw).mid(4);  // less Qt's length prefix
+  const QByteArray header = hostile::bigEndian32(8) + hostile::bigEndian32(8) +
+                            QByteArray::fromHex("08060000") + QByteArray(1, '\1');
+  return QByteArray::fromHex("89504e470d0a1a0a") + hostile::pngChunk("IHDR", header) +
+         hostile::pngChunk("IDAT", zlib) + hostile::pngChunk("IEND", {});
+}
+
+TEST(ImageDecodeTest, AnInterlacedPNGDecodesWhole) {
+  const auto result = appkit::decodeImage(interlacedPNG(qRgba(0, 200, 0, 255)).toStdString(), 4);
+  ASSERT_EQ(result.status, ImageDecodeStatus::Decoded);
+  EXPECT_EQ(result.image.size(), QSize(4, 4));
+  EXPECT_EQ(result.image.pixel(2, 2), qRgb(0, 200, 0));
+  // Cut short, it fails as a value.
+  const QByteArray torn = interlacedPNG(qRgb(0, 200, 0)).left(50);
+  EXPECT_EQ(appkit::decodeImage(torn.toStdString()).status, ImageDecodeStatus::Broken);
+}
+
 struct HostileCase {
   const char* what;
   QByteArray bytes;
@@ -332,6 +389,46 @@ TEST_F(ArtworkTest, ANewerImageSupersedesOneStuckInItsDecoder) {
   EXPECT_EQ(first->loadStatus(), Image::LoadStatus::Loaded);
   EXPECT_FALSE(shown->needsDisplay());
   EXPECT_EQ(shown->image(), second);
+}
+
+TEST_F(ArtworkTest, TheViewKeepsItsPictureUntilTheNextOnesPixelsArrive) {
+  using State = appkit::ImageView::ImageState;
+  const auto shown = view(20);
+  EXPECT_EQ(shown->imageState(), State::None);
+  const auto red = loaded(encoded(solid(10, 10, Qt::red), "PNG"));
+  shown->setImage(red);
+  EXPECT_EQ(shown->imageState(), State::Shown);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(255, 0, 0));
+
+  // While the next picture decodes, the last one stays: no empty frame.
+  Gate& slow = gate();
+  const auto blue = Image::initWithData(data(encoded(solid(10, 10, Qt::blue), "PNG")),
+                                        slow.decoder(solid(10, 10, Qt::blue)));
+  shown->setImage(blue);
+  EXPECT_EQ(shown->image(), blue);
+  EXPECT_EQ(shown->shownImage(), red);
+  EXPECT_EQ(shown->imageState(), State::Decoding);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(255, 0, 0));
+  slow.open();
+  finish(blue);
+  EXPECT_TRUE(shown->needsDisplay());
+  EXPECT_EQ(shown->imageState(), State::Shown);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(0, 0, 255));
+
+  // One that fails shows nothing once it has failed, and not before.
+  const auto torn = Image::initWithData(data(encoded(noise(64), "PNG").left(1500)));
+  shown->setImage(torn);
+  EXPECT_EQ(appkit::renderViewToImage(*shown, 1.0).pixel(10, 10), qRgb(0, 0, 255));
+  finish(torn);
+  EXPECT_EQ(shown->imageState(), State::Failed);
+  EXPECT_EQ(shown->shownImage(), nullptr);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
+
+  // No image at all clears the view at once.
+  shown->setImage(red);
+  shown->setImage(nullptr);
+  EXPECT_EQ(shown->imageState(), State::None);
+  EXPECT_TRUE(inkBounds(appkit::renderViewToImage(*shown, 1.0)).isEmpty());
 }
 
 TEST_F(ArtworkTest, StuckDecodesAreBoundedInNumber) {
