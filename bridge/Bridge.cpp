@@ -49,8 +49,8 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
       reporter_(std::move(reporter)),
       artwork_(
           fetchArtwork,
-          [this](const QString& artUrl, Artwork artwork) {
-            artworkFetched(artUrl, std::move(artwork));
+          [this](const QString& artUrl, const Artwork& artwork) {
+            artworkFetched(artUrl, artwork);
           },
           kArtworkSpacing) {
   publishSoon_.setSingleShot(true);

@@ -42,7 +42,9 @@ ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments
   BridgeOptions options;
   bool help = false;
   bool version = false;
-  const auto failure = [](std::string error) { return ParsedBridgeOptions{std::nullopt, error}; };
+  const auto failure = [](std::string error) {
+    return ParsedBridgeOptions{std::nullopt, std::move(error)};
+  };
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, rules);
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {

@@ -96,7 +96,9 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   bool timingGiven = false;  // --after or --scale
   bool autostartGiven = false;
   bool othersGiven = false;  // anything but --autostart
-  const auto failure = [](std::string error) { return ParsedHostOptions{std::nullopt, error}; };
+  const auto failure = [](std::string error) {
+    return ParsedHostOptions{std::nullopt, std::move(error)};
+  };
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {

@@ -19,7 +19,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
   static const foundation::CommandLineRules rules{
       {{"--help"}, {"--version"}, {"--idle"}, {"--paused"}}, true, protocol::printableText};
   Options options;
-  const auto failure = [](std::string error) { return ParsedOptions{std::nullopt, error}; };
+  const auto failure = [](std::string error) {
+    return ParsedOptions{std::nullopt, std::move(error)};
+  };
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, rules);
   if (!line) return failure(line.error);
   for (const auto& given : line.options) {

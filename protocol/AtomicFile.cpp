@@ -59,7 +59,7 @@ Result<bool> replaceFile(int dir, const std::string& name, std::string_view byte
   if (!fd.valid()) return systemFailure("cannot write " + name);
 
   const auto discard = [&](const std::string& what) {
-    const Result<bool> failure = systemFailure(what);
+    Result<bool> failure = systemFailure(what);
     ::unlinkat(dir, temporary.c_str(), 0);
     return failure;
   };

@@ -1,5 +1,7 @@
 #include "protocol/ReportThrottle.h"
 
+#include <cmath>
+
 namespace protocol {
 
 ReportThrottle::ReportThrottle(Reporter sink, std::size_t burst, std::chrono::milliseconds window)
@@ -35,7 +37,7 @@ void ReportThrottle::report(const std::string& message) {
 void ReportThrottle::endWindow() {
   const auto seconds = std::chrono::duration<double>(window_).count();
   sink_("left out " + std::to_string(leftOut_) + " more reports in " +
-        std::to_string(static_cast<long long>(seconds + 0.5)) + " s");
+        std::to_string(std::llround(seconds)) + " s");
   leftOut_ = 0;
   passed_ = 0;
   windowStart_ = std::chrono::steady_clock::now();

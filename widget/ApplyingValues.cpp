@@ -131,9 +131,9 @@ int artworkPixelSide(const appkit::ImageView& view) {
 }
 }  // namespace
 
-void TodayViewController::updateImage(std::shared_ptr<const foundation::ReadableFile> file) {
-  albumArt->setImage(file ? appkit::Image::initWithContentsOfFile(
-                                std::move(file), {kMaxArtworkFileLength,
-                                                  artworkPixelSide(*albumArt), artworkDecodes})
-                          : nullptr);
+void TodayViewController::updateImage(const std::shared_ptr<const foundation::ReadableFile>& file) {
+  albumArt->setImage(
+      file ? appkit::Image::initWithContentsOfFile(
+                 file, {kMaxArtworkFileLength, artworkPixelSide(*albumArt), artworkDecodes})
+           : nullptr);
 }

@@ -49,14 +49,14 @@ class TodayViewController : public notification_center::ViewController,
   void widgetPerformUpdateWithCompletionHandler(CompletionHandler completionHandler) override;
   void setPlaying(bool playing);
   void updateWithData(const foundation::Data& data, bool animateIfNeeded,
-                      CompletionHandler completionHandler);
+                      const CompletionHandler& completionHandler);
   // An empty handler is none.
   void updateWithValues(const std::optional<PlaybackValues>& values, bool animateIfNeeded,
                         const CompletionHandler& completionHandler);
   void updateImage(const std::optional<foundation::Data>& data);
   // The same for the artwork file, opened but not read: the view reads it
   // whole and decodes it on a worker. Null shows no image.
-  void updateImage(std::shared_ptr<const foundation::ReadableFile> file);
+  void updateImage(const std::shared_ptr<const foundation::ReadableFile>& file);
   void sliderSeek(const Sender& sender);
   void prev(const Sender& sender);
   void togglePlay(const Sender& sender);

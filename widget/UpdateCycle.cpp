@@ -64,14 +64,14 @@ void TodayViewController::widgetPerformUpdateWithCompletionHandler(
   }
   // The host's path applies every field and reloads the artwork regardless.
   updateImage();
-  updateWithData(current, false, std::move(completionHandler));
+  updateWithData(current, false, completionHandler);
 }
 
 void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
-                                         CompletionHandler completionHandler) {
+                                         const CompletionHandler& completionHandler) {
   const auto values = decodePlaybackState(data);
   rememberWrittenTimes(values);
-  updateWithValues(values, animateIfNeeded, std::move(completionHandler));
+  updateWithValues(values, animateIfNeeded, completionHandler);
 }
 
 void TodayViewController::rememberWrittenTimes(const std::optional<PlaybackValues>& values) {

@@ -188,7 +188,7 @@ std::shared_ptr<Image> Image::initWithData(const foundation::Data& data, Decode 
 }
 
 std::shared_ptr<Image> Image::initWithContentsOfFile(
-    std::shared_ptr<const foundation::ReadableFile> file, const FileLoading& loading) {
+    const std::shared_ptr<const foundation::ReadableFile>& file, const FileLoading& loading) {
   if (!file || !loading.lane) return nullptr;
   const auto header = headerOfFile(*file);
   if (!header || header->width * header->height > kMaxDecodedImagePixels) return nullptr;

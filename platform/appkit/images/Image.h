@@ -83,7 +83,7 @@ class Image {
   // worker: here only its first bytes are, enough for the header, so the main
   // thread's share stays small whatever the file's length.
   static std::shared_ptr<Image> initWithContentsOfFile(
-      std::shared_ptr<const foundation::ReadableFile> file, const FileLoading& loading);
+      const std::shared_ptr<const foundation::ReadableFile>& file, const FileLoading& loading);
   // "name.png" and "name@2x.png" from the resource directory; none when
   // neither exists.
   static std::shared_ptr<Image> imageNamed(const std::string& name);

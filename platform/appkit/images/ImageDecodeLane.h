@@ -28,7 +28,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
   static constexpr double kBusyShare = 0.25;
   // A picture of at most this many pixels, in a file of at most
   // kSmallFileLength bytes, is small.
-  static constexpr std::int64_t kSmallPicturePixels = 1024 * 1024;
+  static constexpr std::int64_t kSmallPicturePixels = std::int64_t{1024} * 1024;
   static constexpr std::size_t kSmallFileLength = 1 << 20;
 
   using Work = ImageDecodeWorker::Work;
@@ -82,7 +82,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
 
   void startNextWhenDue();
   void start(Job job);
-  void finish(std::uint64_t job, ImageDecodeResult result);
+  void finish(std::uint64_t id, ImageDecodeResult result);
 
   std::shared_ptr<Memo> memo_ = std::make_shared<Memo>();
   std::optional<Job> waiting_;

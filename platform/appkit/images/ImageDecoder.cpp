@@ -8,8 +8,8 @@
 #include <QImageReader>
 #include <QtGlobal>
 
-#include "platform/foundation/ImageHeader.h"
 #include "platform/appkit/images/PNGDecoder.h"
+#include "platform/foundation/ImageHeader.h"
 
 namespace appkit {
 
