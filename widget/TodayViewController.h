@@ -92,6 +92,16 @@ class TodayViewController : public notification_center::ViewController,
   bool _playing = false;
 
  private:
+  // What a poll applied: the state file's bytes (none when unread) and the
+  // fields it held back (none while no hold-back window was open).
+  struct PolledState {
+    std::optional<foundation::Data> bytes;
+    std::optional<std::vector<std::string>> heldBack;
+    friend bool operator==(const PolledState&, const PolledState&) = default;
+  };
+  // None before the first poll and after anything else applied values.
+  std::optional<PolledState> lastPolled_;
+
   std::shared_ptr<TodayViewController> self();
   // Steps of viewDidLoad.
   void makeTrackLabels();
