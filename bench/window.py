@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""vesk-today in its window on an Xvfb of its own, while a long title
-scrolls: CPU time of all its threads over SECONDS of the pass, and frames a
-second, counted from what it sends the X server (strace of its writes to the
-X socket, a burst of them a frame), at backing scale 1 and 2. The container
-holds a title far wider than the widget, so a pass of about a minute begins
-a second after the start; nobody rewrites the files.
+"""vesk-today in its window on an Xvfb of its own, while a title scrolls:
+CPU time of all its threads over SECONDS of the pass, and frames a second,
+counted from what it sends the X server (strace of its requests on the X
+socket, a burst of them a frame). The title is of a few hundred characters
+(a pass of about a minute) at backing scale 1 and 2, then at scale 1 of
+64 KiB of Latin words, and of 64 KiB and 900 KiB of words of both
+directions in turn (passes of hours). Nobody rewrites the files.
 
     window.py --today PATH [--group G] [--seconds S]
 """
@@ -73,7 +74,34 @@ def frames_per_second(pid, seconds, scratch):
     return bursts / seconds
 
 
-def run(args, scale):
+def words(size, mixed):
+    """A title of about `size` bytes of words never repeated."""
+    arabic = ["أغنية", "الحب", "طويلة", "جدا", "عن", "الوطن"]
+    parts = []
+    length = 0
+    word = 0
+    while length < size:
+        if mixed and word % 5 < 2:
+            text = arabic[(word * 7) % 6]
+        else:
+            text = "Wort%dx%d" % (word % 97, word)
+        parts.append(text)
+        length += len(text.encode()) + 1
+        word += 1
+    return " ".join(parts)
+
+
+TITLES = [
+    ("a title of %d characters" % len(" ".join("Movement %d of the Long Suite," % n
+                                           for n in range(1, 16))),
+     " ".join("Movement %d of the Long Suite," % n for n in range(1, 16)), (1, 2)),
+    ("64 KiB of Latin words", words(64 * 1024, False), (1,)),
+    ("64 KiB of both directions", words(64 * 1024, True), (1,)),
+    ("900 KiB of both directions", words(900 * 1024, True), (1,)),
+]
+
+
+def run(args, scale, title):
     scratch = tempfile.mkdtemp(prefix="vesk-window-")
     server = today = None
     try:
@@ -82,8 +110,7 @@ def run(args, scale):
         os.mkdir(os.path.join(runtime, "group-containers"), 0o700)
         container = os.path.join(runtime, "group-containers", args.group)
         os.mkdir(container, 0o700)
-        title = " ".join("Movement %d of the Long Suite," % n for n in range(1, 16))
-        with open(os.path.join(container, "playbackstate.dat"), "w") as state:
+        with open(os.path.join(container, "playbackstate.dat"), "w", encoding="utf-8") as state:
             state.write('{"title":"%s","artist":"Orchestra","album":"Concertos",'
                         '"elapsed":"1:42","remaining":"-2:03","ratio":0.45,"playing":false}'
                         % title)
@@ -122,15 +149,16 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     args = parser.parse_args()
     status = 0
-    for scale in (1, 2):
-        figures = run(args, scale)
-        print("window, scale %d, a title scrolling: cpu %.2f %% over %.0f s, "
-              "%.1f frames a second%s" % (scale, figures["cpu_percent"], args.seconds,
-                                          figures["frames_per_second"],
-                                          "" if figures["alive"] else " (the widget ended)"),
-              flush=True)
-        if not figures["alive"]:
-            status = 1
+    for name, title, scales in TITLES:
+        for scale in scales:
+            figures = run(args, scale, title)
+            print("window, scale %d, %s scrolling: cpu %.2f %% over %.0f s, "
+                  "%.1f frames a second%s" % (scale, name, figures["cpu_percent"], args.seconds,
+                                              figures["frames_per_second"],
+                                              "" if figures["alive"] else " (the widget ended)"),
+                  flush=True)
+            if not figures["alive"]:
+                status = 1
     return status
 
 
