@@ -21,6 +21,7 @@
 
 namespace {
 constexpr double kScale = 2.0;
+constexpr double kPassSpeed = 20.0;  // points a second
 
 std::shared_ptr<appkit::TextField> label(const std::string& text, double size, float white) {
   auto field = std::make_shared<appkit::TextField>();
@@ -71,17 +72,19 @@ struct Scene {
     auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
     pass->setFromValue(quartz::Transform3D::identity());
     pass->setToValue(quartz::translate(quartz::Transform3D::identity(), -passDistance, 0, 0));
-    pass->setDuration(1e6);  // a pass that outlasts the measurement
+    // 20 points a second, as the marquee moves: some hours for the huge title.
+    pass->setDuration(passDistance / kPassSpeed);
     title->layer()->addAnimation(pass, "transform");
   }
   void settle() {
     clock->advance(1.0);
     window->displayIfNeeded();
   }
-  // One frame of the pass: 1/60 s on.
+  // One frame of the pass: one device pixel on.
   bool nextFrame() {
+    if (!title->layer()->isAnimating()) startPass();  // the next pass, once one ended
     const auto before = window->framesProduced();
-    clock->advance(1.0 / 60.0);
+    clock->advance(1.0 / (kPassSpeed * kScale));
     window->displayIfNeeded();
     return window->framesProduced() > before;
   }

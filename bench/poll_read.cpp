@@ -1,10 +1,13 @@
 // One poll's reads: the state file read and decoded, and the artwork file's
-// modification time, against the floor of the same system calls done bare.
+// modification time, against the floor of the same system calls done bare
+// (x_floor: the poll's mean over the floor's best, in the same run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,18 +52,55 @@ Container& container() {
   return c;
 }
 
+// Seconds per round of the bare calls: the best of a few batches.
+double floorSeconds() {
+  BareSystemCalls calls(container().state.string(), container().image.string());
+  double best = 1e9;
+  for (int batch = 0; batch < 5; ++batch) {
+    constexpr int kRounds = 20000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) calls.round();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / kRounds);
+  }
+  return best;
+}
+
+// As a tick does them: the container checked once, the state file read
+// through it and decoded, the artwork's time asked of it.
 void BM_PollReads(benchmark::State& state) {
   container();
+  const double floor = floorSeconds();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    auto values = decodePlaybackState(playbackStateData(false));
-    auto url = playbackImageURL();
-    auto date = foundation::FileManager::defaultManager().modificationDateOfURL(*url);
+    const auto held = sharedContainer();
+    auto values = decodePlaybackState(playbackStateData(held.get(), false));
+    auto date = playbackImageModificationDate(held.get());
     benchmark::DoNotOptimize(values);
     benchmark::DoNotOptimize(date);
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  state.counters["floor_us"] = floor * 1e6;
+  state.counters["x_floor"] = took.count() / static_cast<double>(state.iterations()) / floor;
   state.SetLabel(std::to_string(fs::file_size(container().state)) + "-byte state file");
 }
 BENCHMARK(BM_PollReads);
+
+// The same reads with the container located and validated afresh each time,
+// as every poll did before it was held open.
+void BM_PollReadsValidatingEachTime(benchmark::State& state) {
+  container();
+  for (auto _ : state) {
+    auto values = decodePlaybackState(foundation::FileManager::defaultManager().contentsOfURL(
+        sharedContainerURL()->URLByAppendingPathComponent("playbackstate.dat"),
+        kMaxStateFileLength));
+    auto date =
+        foundation::FileManager::defaultManager().modificationDateOfURL(*playbackImageURL());
+    benchmark::DoNotOptimize(values);
+    benchmark::DoNotOptimize(date);
+  }
+}
+BENCHMARK(BM_PollReadsValidatingEachTime);
 
 // The floor: open, read, close the state file and stat the artwork, nothing else.
 void BM_BareSystemCalls(benchmark::State& state) {

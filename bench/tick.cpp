@@ -242,20 +242,23 @@ void BM_TickElapsedChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_TickElapsedChanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
 
-// A state file of 64 KiB, nearly all title, of text never seen before: Latin
-// words, CJK (no spaces at all) or Arabic (right to left).
-std::string hugeTitle(int generation, int script = 0) {
+// A state file of about `bytes`, nearly all title, of text never seen
+// before: Latin words, CJK (no spaces at all), Arabic (right to left), or
+// both directions mixed, a few words of each in turn.
+std::string hugeTitle(int generation, int script = 0, std::size_t bytes = 64 * 1024) {
   static const char* const cjk[] = {"夜", "に", "駆", "け", "る", "月", "亮", "代",
                                     "表", "我", "的", "心", "봄", "날", "海", "風"};
   static const char* const arabic[] = {"أغنية", "الحب", "طويلة", "جدا", "عن", "الوطن"};
   std::string title;
-  for (int word = 0; title.size() < 64 * 1024 - 400; ++word) {
+  for (int word = 0; title.size() < bytes - 400; ++word) {
     const int n = word * 7 + generation * 13;
     if (script == 1) {
       title += cjk[n % 16];
       title += cjk[(n / 16 + generation) % 16];
     } else if (script == 2) {
       title += std::string(arabic[n % 6]) + std::to_string(generation) + " ";
+    } else if (script == 3 && word % 5 < 2) {
+      title += std::string(arabic[n % 6]) + " ";
     } else {
       title += "Wort" + std::to_string(generation) + "x" + std::to_string(word) + " ";
     }
@@ -269,9 +272,10 @@ void BM_TickHugeTitleArrives(benchmark::State& state) {
   RunningWidget widget;
   double worst = 0;
   int generation = 0;
+  const auto bytes = static_cast<std::size_t>(state.range(1)) * 1024;
   for (auto _ : state) {
     std::ofstream(container.dir / "playbackstate.dat", std::ios::trunc)
-        << stateRecord(hugeTitle(++generation, static_cast<int>(state.range(0))), "1:42");
+        << stateRecord(hugeTitle(++generation, static_cast<int>(state.range(0)), bytes), "1:42");
     widget.clock->advance(0.5);
     const auto start = Clock::now();
     widget.tick();
@@ -284,8 +288,14 @@ void BM_TickHugeTitleArrives(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_TickHugeTitleArrives)
-    ->ArgName("script")  // 0 Latin, 1 CJK, 2 Arabic
-    ->DenseRange(0, 2)
+    ->ArgNames({"script", "KiB"})  // 0 Latin, 1 CJK, 2 Arabic, 3 mixed directions
+    ->Args({0, 64})
+    ->Args({1, 64})
+    ->Args({2, 64})
+    ->Args({3, 32})
+    ->Args({3, 64})
+    ->Args({0, 900})
+    ->Args({3, 900})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -302,23 +312,36 @@ void BM_TickHugeTitleUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_TickHugeTitleUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One animation frame while the 64 KiB title passes: its layer is far above
-// the compositor's bitmap bound, so it is drawn directly, only what shows.
+// One animation frame while a huge title passes (Latin or mixed, 64 or
+// 900 KiB): its layer is far above the compositor's bitmap bound, so it is
+// drawn directly, only what shows; each frame is a whole device pixel on.
 void BM_HugeTitlePassFrame(benchmark::State& state) {
-  Container huge(stateRecord(hugeTitle(0), "1:42"));
+  Container huge(stateRecord(hugeTitle(0, static_cast<int>(state.range(0)),
+                                       static_cast<std::size_t>(state.range(1)) * 1024),
+                             "1:42"));
   huge.use();
   RunningWidget widget;
   widget.controller->startScrolling(nullptr);  // a pass of some hours begins
   const auto frames = widget.window->framesProduced();
   TickTimer timer;
+  double worst = 0;
   for (auto _ : state) {
-    widget.clock->advance(appkit::Window::kFrameInterval);
+    widget.clock->advance(1.0 / 40.0);
+    const auto start = Clock::now();
     timer.time(state, [&] { widget.window->displayIfNeeded(); });
+    worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.counters["frames"] = static_cast<double>(widget.window->framesProduced() - frames);
+  state.counters["worst_ms"] = worst * 1e3;
   state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
-BENCHMARK(BM_HugeTitlePassFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HugeTitlePassFrame)
+    ->ArgNames({"script", "KiB"})
+    ->Args({0, 64})
+    ->Args({3, 64})
+    ->Args({3, 900})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

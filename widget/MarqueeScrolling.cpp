@@ -26,10 +26,10 @@ void TodayViewController::scrollField(const std::shared_ptr<appkit::TextField>& 
   // The appended characters take the label's font and colour from the text
   // before them. The pass covers the value and the space, measured as one.
   const auto doubled = label->attributedStringValue()->mutableCopy();
-  const std::string value = doubled->string();
+  const QString value = doubled->characters();
   doubled->mutableString().appendString(" ");
   const double passDistance = doubled->size().width;
-  doubled->mutableString().appendString(value);
+  doubled->mutableString().appendCharacters(value);
   label->setAttributedStringValue(doubled);
 
   // One pass, at a constant speed, after which the layer shows its own

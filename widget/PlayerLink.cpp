@@ -6,7 +6,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 
+using foundation::ContainerDirectory;
 using foundation::Data;
+using foundation::Date;
 using foundation::FileManager;
 using foundation::URL;
 
@@ -19,12 +21,19 @@ std::optional<URL> sharedContainerURL() {
       appGroupIdentifier());
 }
 
+std::shared_ptr<const ContainerDirectory> sharedContainer() {
+  return FileManager::defaultManager().containerDirectoryForSecurityApplicationGroupIdentifier(
+      appGroupIdentifier());
+}
+
 std::optional<Data> playbackStateData(bool last) {
-  const std::string name = last ? protocol::kLastStateFileName : protocol::kCurrentStateFileName;
-  const auto container = sharedContainerURL();
+  return playbackStateData(sharedContainer().get(), last);
+}
+
+std::optional<Data> playbackStateData(const ContainerDirectory* container, bool last) {
   if (!container) return std::nullopt;
-  return FileManager::defaultManager().contentsOfURL(container->URLByAppendingPathComponent(name),
-                                                     kMaxStateFileLength);
+  return container->contentsOfFile(last ? protocol::kLastStateFileName : protocol::kCurrentStateFileName,
+                                   kMaxStateFileLength);
 }
 
 std::optional<PlaybackValues> decodePlaybackState(const std::optional<Data>& data) {
@@ -39,6 +48,11 @@ std::optional<URL> playbackImageURL() {
   const auto container = sharedContainerURL();
   if (!container) return std::nullopt;
   return container->URLByAppendingPathComponent(protocol::kArtworkFileName);
+}
+
+std::optional<Date> playbackImageModificationDate(const ContainerDirectory* container) {
+  if (!container) return std::nullopt;
+  return container->modificationDateOfFile(protocol::kArtworkFileName);
 }
 
 std::optional<Data> playbackImageData() {

@@ -102,6 +102,15 @@ class TodayViewController : public notification_center::ViewController,
   // The artwork view's decodes: one at a time, paced, the same bytes once.
   std::shared_ptr<appkit::ImageDecodeLane> artworkDecodes =
       std::make_shared<appkit::ImageDecodeLane>();
+  // What a poll applied: the state file's bytes (none when unread) and the
+  // fields it held back (none while no hold-back window was open).
+  struct PolledState {
+    std::optional<foundation::Data> bytes;
+    std::optional<std::vector<std::string>> heldBack;
+    friend bool operator==(const PolledState&, const PolledState&) = default;
+  };
+  // None before the first poll and after anything else applied values.
+  std::optional<PolledState> lastPolled_;
 
   std::shared_ptr<TodayViewController> self();
   // Steps of viewDidLoad.

@@ -3,7 +3,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/FileManager.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
@@ -21,26 +20,33 @@ void resetLastImageModificationDateForTesting() {
 }
 
 void TodayViewController::timer(foundation::Timer*) {
-  std::optional<PlaybackValues> values = decodePlaybackState(playbackStateData(false));
-  rememberWrittenTimes(values);
-
+  // One check that the container is still in place serves both reads.
+  const auto container = sharedContainer();
+  PolledState polled{playbackStateData(container.get(), false), std::nullopt};
   if (ignoreUpdatesUntil) {
     const double remaining = *ignoreUpdatesUntil - foundation::Clock::current().monotonicNow();
-    if (remaining > 0.0) {
-      values = foundation::filteredDictionary(values, [this](const std::string& key,
-                                                             const foundation::JSONValue&) {
-        return std::find(ignoredFields.begin(), ignoredFields.end(), key) == ignoredFields.end();
-      });
+    if (remaining > 0.0) polled.heldBack = ignoredFields;
+  }
+
+  // The same bytes with the same fields held back apply exactly what the
+  // last tick applied: decoding and applying them again changes nothing.
+  if (polled != lastPolled_) {
+    std::optional<PlaybackValues> values = decodePlaybackState(polled.bytes);
+    // The track's length for a dragged knob's time, held back or not.
+    rememberWrittenTimes(values);
+    if (polled.heldBack) {
+      const auto& held = *polled.heldBack;
+      values = foundation::filteredDictionary(
+          values, [&held](const std::string& key, const foundation::JSONValue&) {
+            return std::find(held.begin(), held.end(), key) == held.end();
+          });
     }
+    updateWithValues(values, true, nullptr);
+    lastPolled_ = std::move(polled);
   }
 
-  updateWithValues(values, true, nullptr);
-
-  // Asked on a URL made anew, so a container that moved is followed.
-  std::optional<Date> modificationDate;
-  if (const auto url = playbackImageURL()) {
-    modificationDate = foundation::FileManager::defaultManager().modificationDateOfURL(*url);
-  }
+  // Asked anew each tick, of the container as checked above.
+  const std::optional<Date> modificationDate = playbackImageModificationDate(container.get());
   if (modificationDate && lastImageModificationDate &&
       modificationDate->compare(*lastImageModificationDate) != ComparisonResult::Descending) {
     return;
@@ -69,12 +75,14 @@ void TodayViewController::widgetPerformUpdateWithCompletionHandler(
 
 void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
                                          const CompletionHandler& completionHandler) {
+  // What it applies is not what the poll last applied.
+  lastPolled_.reset();
   const auto values = decodePlaybackState(data);
   rememberWrittenTimes(values);
   updateWithValues(values, animateIfNeeded, completionHandler);
 }
 
 void TodayViewController::rememberWrittenTimes(const std::optional<PlaybackValues>& values) {
-  writtenElapsed = values ? values->stringForKey("elapsed") : std::nullopt;
-  writtenRemaining = values ? values->stringForKey("remaining") : std::nullopt;
+  writtenElapsed = values ? values->stringForKey(protocol::kElapsedKey) : std::nullopt;
+  writtenRemaining = values ? values->stringForKey(protocol::kRemainingKey) : std::nullopt;
 }

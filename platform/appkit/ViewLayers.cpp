@@ -58,4 +58,12 @@ bool ViewLayers::isAnimating(View& root) {
   return false;
 }
 
+bool ViewLayers::isAnimatingFrames(View& root) {
+  if (root.frameAnimation_) return true;
+  for (const auto& subview : root.subviews()) {
+    if (isAnimatingFrames(*subview)) return true;
+  }
+  return false;
+}
+
 }  // namespace appkit

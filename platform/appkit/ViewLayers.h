@@ -19,6 +19,9 @@ class ViewLayers {
   static void bringInStep(View& root, quartz::Layer& rootLayer);
   // Whether a view of the tree is moving, or a layer of it animating.
   static bool isAnimating(View& root);
+  // Whether a view of the tree moves in an animation group: its frame, not
+  // a layer's transform, changes every frame.
+  static bool isAnimatingFrames(View& root);
 
  private:
   // `offset`: where `view`'s top-left lies in the enclosing layer.

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/ContainerDirectory.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
@@ -28,6 +31,14 @@ class FileManager {
   std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(
       const std::string& groupIdentifier) const;
 
+  // The same container, held open for reads relative to it. While it stays
+  // in place this costs one lstat (ContainerDirectory::isStillInPlace); it is
+  // validated afresh, on the terms above, when it moved, was replaced or
+  // changed hands, or XDG_RUNTIME_DIR names another directory. None when
+  // there is no such container.
+  std::shared_ptr<const ContainerDirectory> containerDirectoryForSecurityApplicationGroupIdentifier(
+      const std::string& groupIdentifier);
+
   // The whole content of the file at a file URL, or none unless it is a regular
   // file (a pipe or a device would block or never end), owned by this user, on
   // the same device as the directory that holds it (no mount point, which might
@@ -44,6 +55,12 @@ class FileManager {
   // none when there is no file that contentsOfURL would read (a link is not
   // followed).
   std::optional<Date> modificationDateOfURL(const URL& url) const;
+
+ private:
+  std::mutex heldMutex_;
+  std::string heldRuntime_;
+  std::string heldGroup_;
+  std::shared_ptr<const ContainerDirectory> held_;
 };
 
 }  // namespace foundation

@@ -34,7 +34,28 @@ class BasicAnimation {
   // `modelValue` standing in for absent ends.
   Transform3D valueAt(double elapsed, const Transform3D& modelValue) const;
 
+  // The value as drawn at `pixelsPerPoint` device pixels per point. An
+  // animation that only translates moves in whole device-pixel steps along
+  // its path: each step is one pixel along the longer axis of the way, so a
+  // frame per step shows every position once and none in between. Any other
+  // animation is its continuous value.
+  Transform3D steppedValueAt(double elapsed, const Transform3D& modelValue,
+                             double pixelsPerPoint) const;
+  // Seconds into the animation at which steppedValueAt next changes after
+  // `elapsed` (its end at the latest), and the length of its steps; a
+  // continuous animation changes at once, with steps of 0.
+  struct NextStep {
+    double elapsed;
+    double period;
+  };
+  NextStep nextStepAfter(double elapsed, const Transform3D& modelValue,
+                         double pixelsPerPoint) const;
+
  private:
+  // Device pixels along the way from one end to the other at the density,
+  // when the animation only translates; 0 for any other.
+  double pixelSteps(const Transform3D& modelValue, double pixelsPerPoint) const;
+
   explicit BasicAnimation(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
   std::string keyPath_;

@@ -24,13 +24,14 @@ QRectF boundsRect(const Layer& layer) {
                 layer.bounds().height());
 }
 
-// From the layer's own space to its superlayer's, at its presentation transform.
-QTransform localToParent(Layer& layer) {
+// From the layer's own space to its superlayer's, at its presentation
+// transform as drawn at `scale` (a move stands on whole device pixels).
+QTransform localToParent(Layer& layer, double scale) {
   const Rect b = layer.bounds();
   const QTransform centre =
       QTransform::fromTranslate(-(b.x() + b.width() / 2.0), -(b.y() + b.height() / 2.0));
   const QTransform place = QTransform::fromTranslate(layer.position().x, layer.position().y);
-  return centre * layer.presentationTransform().toQTransform() * place;
+  return centre * layer.presentationTransform(scale).toQTransform() * place;
 }
 
 QRegion alignedRegion(const QRectF& rect) {
@@ -111,7 +112,7 @@ const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
 void drawLayer(Layer& layer, QPainter& painter) {
   if (layer.isHidden() || layer.opacity() <= 0.0f) return;
   painter.save();
-  painter.setTransform(localToParent(layer), true);
+  painter.setTransform(localToParent(layer, painter.device()->devicePixelRatioF()), true);
   painter.setOpacity(painter.opacity() * layer.opacity());
   const QImage* raster = nullptr;
   if (layer.shouldRasterize()) {
@@ -159,11 +160,11 @@ void Compositor::setBackgroundColor(const QColor& color) {
 }
 
 void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
-                               QRegion& damage, Snapshots& taken) const {
+                               double scale, QRegion& damage, Snapshots& taken) const {
   if (layer.isHidden() || layer.opacity() <= 0.0f) return;
   Snapshot now;
   now.layer = layer.weak_from_this();
-  now.toFrame = localToParent(layer) * parentToFrame;
+  now.toFrame = localToParent(layer, scale) * parentToFrame;
   now.rect = now.toFrame.mapRect(boundsRect(layer)).intersected(clip);
   now.opacity = layer.opacity();
   now.vibrant = layer.isVibrant();
@@ -187,7 +188,7 @@ void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, co
   }
   const QRectF subClip = layer.masksToBounds() ? clip.intersected(now.rect) : clip;
   for (const auto& sublayer : layer.sublayers()) {
-    collectDamage(*sublayer, now.toFrame, subClip, damage, taken);
+    collectDamage(*sublayer, now.toFrame, subClip, scale, damage, taken);
   }
   taken.emplace(&layer, std::move(now));
 }
@@ -196,11 +197,11 @@ QRegion Compositor::damageSince(Layer& root, Size size, double scale, Snapshots&
   const QRectF whole(0, 0, size.width, size.height);
   if (backgroundChanged_ || frame_.isNull() || size != frameSize_ || scale != frameScale_) {
     QRegion ignored;
-    collectDamage(root, QTransform(), whole, ignored, taken);
+    collectDamage(root, QTransform(), whole, scale, ignored, taken);
     return alignedRegion(whole);
   }
   QRegion damage;
-  collectDamage(root, QTransform(), whole, damage, taken);
+  collectDamage(root, QTransform(), whole, scale, damage, taken);
   // Layers that were shown and are no longer.
   for (const auto& [layer, snapshot] : snapshots_) {
     if (!taken.count(layer) || snapshot.layer.expired()) damage += alignedRegion(snapshot.rect);

@@ -71,7 +71,7 @@ class Compositor {
   // The damage of `layer` and its subtree against the last frame, in points;
   // `taken` receives how each visible layer stands now.
   void collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
-                     QRegion& damage, Snapshots& taken) const;
+                     double scale, QRegion& damage, Snapshots& taken) const;
   QRegion damageSince(Layer& root, Size size, double scale, Snapshots& taken) const;
 
   QColor background_ = Qt::transparent;

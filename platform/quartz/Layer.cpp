@@ -179,8 +179,10 @@ void Layer::removeAllAnimations() {
 }
 
 void Layer::removeFinishedAnimations(double now) {
+  // A hair of slack: a clock summed from frame intervals lands a rounding
+  // error short of the end it was woken for.
   const auto removed = std::erase_if(animations_, [now](const RunningAnimation& a) {
-    return now >= a.beginTime + a.animation->duration();
+    return now >= a.beginTime + a.animation->duration() - 1e-9;
   });
   if (removed) placementChanged();
 }
@@ -209,6 +211,37 @@ Transform3D Layer::presentationTransform() {
       shown = a.animation->valueAt(now - a.beginTime, transform_);
   }
   return shown;
+}
+
+Transform3D Layer::presentationTransform(double pixelsPerPoint) {
+  const double now = mediaTime();
+  removeFinishedAnimations(now);
+  Transform3D shown = transform_;
+  for (const auto& a : animations_) {
+    if (a.animation->keyPath() == "transform")
+      shown = a.animation->steppedValueAt(now - a.beginTime, transform_, pixelsPerPoint);
+  }
+  return shown;
+}
+
+std::optional<Layer::PresentationChange> Layer::nextPresentationChangeInTree(
+    double pixelsPerPoint) {
+  const double now = mediaTime();
+  removeFinishedAnimations(now);
+  std::optional<PresentationChange> earliest;
+  const auto consider = [&earliest](const PresentationChange& change) {
+    if (!earliest || change.time < earliest->time) earliest = change;
+  };
+  for (const auto& a : animations_) {
+    const auto step = a.animation->nextStepAfter(now - a.beginTime, transform_, pixelsPerPoint);
+    consider({a.beginTime + step.elapsed, step.period});
+  }
+  for (const auto& sublayer : sublayers_) {
+    if (const auto change = sublayer->nextPresentationChangeInTree(pixelsPerPoint)) {
+      consider(*change);
+    }
+  }
+  return earliest;
 }
 
 bool Layer::isAnimating() {

@@ -91,6 +91,17 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // The transform as shown now: the running "transform" animation's value,
   // or the layer's own once it has ended.
   Transform3D presentationTransform();
+  // The same as drawn at `pixelsPerPoint`: a move in whole device-pixel steps
+  // (BasicAnimation::steppedValueAt).
+  Transform3D presentationTransform(double pixelsPerPoint);
+  // When the transform drawn at that density next changes, in this layer or
+  // below it, in media time, with the step length of the animation that
+  // changes it (0 when it changes continuously); none while none animates.
+  struct PresentationChange {
+    double time;
+    double period;
+  };
+  std::optional<PresentationChange> nextPresentationChangeInTree(double pixelsPerPoint);
   // Whether an animation of this layer is still running now.
   bool isAnimating();
   // Whether this layer or one below it is animating.

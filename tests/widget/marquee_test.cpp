@@ -317,5 +317,57 @@ TEST_F(MarqueeTimingTest, TheHolderCutsTheTitleOffAtBothEdges) {
   EXPECT_EQ(inkBetween(291, 319), 0);
 }
 
+// A snapshot series of a pass, as the run loop delivers its frames: one frame
+// for each device pixel the title moves (every 50 ms at scale 1, 25 ms at
+// scale 2), none between, and each frame the last one moved left by exactly
+// one whole pixel inside the holder.
+TEST_F(MarqueeTimingTest, APassIsDrawnOnceForEachWholeDevicePixelStep) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    writeState(R"({"title": ")" + std::string(60, 'W') + "\"}");
+    const double start = clock->monotonicNow();
+    load();
+    window->setBackingScaleFactor(scale);
+    controller->setupRasterizationScale(nullptr);
+    advanceTo(start + 0.9);
+    layOut();  // the height the title needs, as the host fits it
+    // startScrolling begins the pass at 1.0, in the same instant as a poll,
+    // whose frame holds the next one back by a sixtieth of a second; from
+    // the second step on, each step is on time.
+    const double step = 1.0 / (20.0 * scale);
+    advanceTo(start + 1.0 + 2 * step);
+    const appkit::Rect holder = frameInRoot(*controller->clippedLabelHolder);
+    const appkit::Rect title = frameInRoot(*controller->titleLabel);
+    const int left = static_cast<int>(std::ceil(holder.minX() * scale));
+    const int right = static_cast<int>(std::floor(holder.maxX() * scale)) - 1;
+    const int top = static_cast<int>(std::ceil(title.minY() * scale));
+    const int bottom = std::min(static_cast<int>(std::floor(title.maxY() * scale)),
+                                window->currentFrame().height());
+
+    QImage previous = window->currentFrame().copy();
+    const auto framesBefore = window->framesProduced();
+    constexpr int kSteps = 8;
+    for (int k = 3; k < 3 + kSteps; ++k) {
+      advanceTo(start + 1.0 + (k - 0.5) * step);
+      EXPECT_EQ(window->currentFrame(), previous) << "half a step on, nothing new at " << k;
+      advanceTo(start + 1.0 + k * step);
+      const QImage& shown = window->currentFrame();
+      int ink = 0;
+      for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+          ASSERT_EQ(shown.pixel(x, y), previous.pixel(x + 1, y))
+              << "step " << k << " at " << x << "," << y;
+          ink += shown.pixel(x, y) != shown.pixel(left, top);
+        }
+      }
+      EXPECT_GT(ink, 100) << "the title is in the region compared";
+      previous = shown.copy();
+    }
+    EXPECT_EQ(window->framesProduced() - framesBefore, static_cast<std::uint64_t>(kSteps));
+    window.reset();
+    controller.reset();
+  }
+}
+
 }  // namespace
 }  // namespace widget_test

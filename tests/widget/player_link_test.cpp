@@ -85,6 +85,73 @@ TEST_F(PlayerLinkTest, ContainerIsAskedForAfreshOnEveryCall) {
   EXPECT_EQ(playbackStateData(false)->view(), "two");
 }
 
+// The container is held open between reads; a container that moved, was
+// replaced, became a link or was opened to others is noticed at the next
+// read, which then reads the container the path names now, if any.
+TEST_F(PlayerLinkTest, AHeldContainerThatMovedOrWasReplacedIsLocatedAfresh) {
+  write("playbackstate.dat", "one");
+  ASSERT_EQ(playbackStateData(false)->view(), "one");
+  const auto held = sharedContainer();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->url().path(), container.string());
+  EXPECT_EQ(sharedContainer(), held) << "kept while in place";
+
+  fs::rename(container, runtime / "moved");
+  fs::create_directory(container);
+  fs::permissions(container, fs::perms::owner_all);
+  write("playbackstate.dat", "two");
+  EXPECT_EQ(playbackStateData(false)->view(), "two");
+  EXPECT_NE(sharedContainer(), held);
+
+  // Each spoils the container that is held now: the next read is none.
+  const std::pair<const char*, std::function<void()>> spoils[] = {
+      {"readable by others",
+       [&] {
+         fs::permissions(container, fs::perms::others_read, std::filesystem::perm_options::add);
+       }},
+      {"a link to a private folder with a state file",
+       [&] {
+         fs::remove_all(container);
+         fs::create_directory_symlink(runtime / "moved", container);
+       }},
+      {"a plain file",
+       [&] {
+         fs::remove_all(container);
+         std::ofstream(container) << "x";
+       }},
+      {"gone", [&] { fs::remove_all(container); }},
+  };
+  for (const auto& [what, spoil] : spoils) {
+    fs::remove_all(container);
+    makeContainer(runtime);
+    write("playbackstate.dat", "fine");
+    ASSERT_EQ(playbackStateData(false)->view(), "fine") << what;
+    spoil();
+    EXPECT_FALSE(playbackStateData(false)) << what;
+    EXPECT_FALSE(playbackImageModificationDate(sharedContainer().get())) << what;
+  }
+}
+
+// The held container's reads keep every rule of the whole-path reads: links,
+// pipes and other kinds of file are none, for the time as for the bytes.
+TEST_F(PlayerLinkTest, TheHeldContainersReadsRefuseWhatThePathReadsRefuse) {
+  write("elsewhere.dat", "{}");
+  fs::create_symlink(container / "elsewhere.dat", container / "playbackimage.dat");
+  ASSERT_EQ(mkfifo((container / "playbackstate.dat").c_str(), 0600), 0);
+  fs::create_directory(container / "playbackstate-last.dat");
+  const auto held = sharedContainer();
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(playbackImageModificationDate(held.get())) << "a link";
+  EXPECT_FALSE(playbackStateData(held.get(), false)) << "a pipe";
+  EXPECT_FALSE(playbackStateData(held.get(), true)) << "a folder";
+  EXPECT_FALSE(held->contentsOfFile("../" + container.filename().string() + "/elsewhere.dat", 64))
+      << "a path, not a name";
+  EXPECT_TRUE(held->contentsOfFile("elsewhere.dat", 64));
+  fs::remove(container / "playbackimage.dat");
+  write("playbackimage.dat", "x");
+  EXPECT_TRUE(playbackImageModificationDate(held.get()));
+}
+
 TEST_F(PlayerLinkTest, WithoutAContainerEveryReadIsNoneAndNothingIsCreated) {
   const fs::path empty = runtime / "empty-runtime";
   fs::create_directory(empty);

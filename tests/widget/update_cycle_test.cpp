@@ -200,6 +200,40 @@ TEST_F(UpdateCycleTest, NoStateFileDuringAWindowShowsThePlayButton) {
   EXPECT_TRUE(showsIdleLayout());
 }
 
+// A tick that reads the bytes the last tick applied, with the same fields
+// held back, decodes and applies nothing: a view set by hand stays as it is
+// until the record changes.
+TEST_F(UpdateCycleTest, ATickThatReadsTheSameBytesAppliesNothing) {
+  writeState(R"({"title": "Song", "elapsed": "1:42", "playing": true})");
+  load();
+  advanceTo(0.5);
+  ASSERT_EQ(elapsedText(), "1:42");
+  controller->elapsedLabel->setStringValue("by hand");
+  advanceTo(3.0);
+  EXPECT_EQ(elapsedText(), "by hand");
+  writeState(R"({"title": "Song", "elapsed": "1:43", "playing": true})");
+  advanceTo(3.5);
+  EXPECT_EQ(elapsedText(), "1:43");
+}
+
+// The host's request shows a record the poll never applied; a poll that then
+// finds its own last bytes again must show them, not skip them.
+TEST_F(UpdateCycleTest, AfterTheHostsUpdateThePollAppliesItsLastBytesAgain) {
+  const std::string first = R"({"title": "First", "elapsed": "0:01"})";
+  writeState(first);
+  load();
+  advanceTo(0.5);
+  ASSERT_EQ(controller->titleLabel->stringValue(), "First");
+  writeState(R"({"title": "Second", "elapsed": "0:02"})");
+  EXPECT_EQ(hostUpdate(), UpdateResult::NewData);
+  ASSERT_EQ(controller->titleLabel->stringValue(), "Second");
+  ASSERT_EQ(elapsedText(), "0:02");
+  writeState(first);
+  advanceTo(1.5);
+  EXPECT_EQ(controller->titleLabel->stringValue(), "First");
+  EXPECT_EQ(elapsedText(), "0:01");
+}
+
 // The layers a tick left to draw, with the part of each that needs it.
 void collectLayersToDraw(quartz::Layer& layer, std::vector<quartz::Layer*>& found) {
   if (layer.needsDisplay()) found.push_back(&layer);

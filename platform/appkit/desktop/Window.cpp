@@ -1,6 +1,7 @@
 #include "platform/appkit/desktop/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -347,30 +348,64 @@ void Window::displayIfNeeded() {
   const bool animating = ViewLayers::isAnimating(*contentView_) || root->isAnimatingInTree();
 
   const double now = foundation::Clock::current().monotonicNow();
-  const double sinceLast = now - lastFrameTime_;
-  if (lastFrameTime_ >= 0.0 && sinceLast < kFrameInterval - 1e-9) {
-    // Too soon after the last frame: come back when the next one is due.
-    if (animating || compositor_.needsFrame(*root, size, scale)) {
-      requestFrame(kFrameInterval - sinceLast);
-    }
-    return;
-  }
-  if (compositor_.renderFrame(*root, size, scale)) {
+  const double earliest = lastFrameTime_ + kFrameInterval;
+  const bool tooSoon = lastFrameTime_ >= 0.0 && now < earliest - 1e-9;
+  if (!tooSoon && compositor_.renderFrame(*root, size, scale)) {
     lastFrameTime_ = now;
     if (surface_) {
       surface_->present(compositor_.frame(), compositor_.lastDamage());
       surface_->announceAccessibilityChanges();
     }
+  } else if (tooSoon && compositor_.needsFrame(*root, size, scale)) {
+    // Too soon after the last frame: come back when the next one is due.
+    wakeForFrameAt(earliest, 0.0);
+    return;
   }
-  if (animating) requestFrame(kFrameInterval);
+  if (!animating) {
+    cancelFrameWakeUp();
+    return;
+  }
+  // Views moving in a group change every frame, and so does a layer moving
+  // faster than a device pixel a frame; any other moved layer only when it
+  // reaches the next whole device pixel.
+  FrameWakeUp next{now + kFrameInterval, kFrameInterval};
+  if (!ViewLayers::isAnimatingFrames(*contentView_)) {
+    const auto change = root->nextPresentationChangeInTree(scale);
+    if (change && change->period >= kFrameInterval) {
+      next = {std::max(change->time, lastFrameTime_ + kFrameInterval), change->period};
+    }
+  }
+  // Nothing drawn now that would change now: no wake-up sooner than a frame.
+  if (next.time <= now + 1e-6) next.time = now + kFrameInterval;
+  wakeForFrameAt(next.time, next.period);
 }
 
-void Window::requestFrame(double delay) {
-  if (frameTimer_ && frameTimer_->isValid()) return;
+void Window::wakeForFrameAt(double when, double period) {
+  const double now = foundation::Clock::current().monotonicNow();
+  // The timer of the last step keeps its rhythm through a pass: reused as
+  // long as its next firing is the wake-up wanted.
+  constexpr double kSlack = 0.0005;
+  if (frameTimer_ && frameTimer_->isValid()) {
+    double nextFiring = frameTimer_->fireTime();
+    if (frameTimer_->repeats() && nextFiring <= now) nextFiring += frameTimer_->timeInterval();
+    if (std::abs(nextFiring - when) < kSlack &&
+        (!frameTimer_->repeats() || std::abs(frameTimer_->timeInterval() - period) < 1e-9)) {
+      return;
+    }
+    frameTimer_->invalidate();
+  }
   ++frameRequests_;
-  // Only a wake-up: the display cycle runs after every timer.
+  // Only a wake-up: the display cycle runs after every timer. It repeats
+  // when the wake-up after this one is a step further on.
+  const double delay = std::max(0.0, when - now);
+  const bool repeats = period > 0.0 && std::abs(delay - period) < kSlack;
   frameTimer_ = foundation::Timer::schedule(
-      delay, nullptr, [](foundation::Timer&) {}, false);
+      repeats ? period : delay, nullptr, [](foundation::Timer&) {}, repeats);
+}
+
+void Window::cancelFrameWakeUp() {
+  if (frameTimer_) frameTimer_->invalidate();
+  frameTimer_.reset();
 }
 
 }  // namespace appkit

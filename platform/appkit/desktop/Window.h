@@ -33,8 +33,9 @@ class WindowSurface;
 //
 // Frames follow change: after each thing the run loop delivers, a window
 // whose views need layout or display lays out and produces one frame;
-// while something animates it asks for frames, at most 60 a second; with
-// nothing changing it asks for none. currentFrame() is the latest frame,
+// while something animates it asks for frames, at most 60 a second, and a
+// layer moved by an animation only as often as it reaches the next whole
+// device pixel; with nothing changing it asks for none. currentFrame() is the latest frame,
 // shown or not.
 class Window : public std::enable_shared_from_this<Window> {
  public:
@@ -110,7 +111,7 @@ class Window : public std::enable_shared_from_this<Window> {
   QColor backgroundColor() const { return compositor_.backgroundColor(); }
   void setBackgroundColor(const QColor& color);
   std::uint64_t framesProduced() const { return compositor_.framesProduced(); }
-  // Wake-ups asked of the run loop for animation frames.
+  // Frame timers made (a repeating one serves a whole pass).
   std::uint64_t frameRequests() const { return frameRequests_; }
 
   // --- on the desktop ---
@@ -140,7 +141,14 @@ class Window : public std::enable_shared_from_this<Window> {
 
  private:
   friend class WindowSurface;
-  void requestFrame(double delay);
+  // Asks the run loop for a wake-up at `when` (monotonic seconds), and every
+  // `period` after it while the same wake-ups are asked for; 0 for once.
+  void wakeForFrameAt(double when, double period);
+  void cancelFrameWakeUp();
+  struct FrameWakeUp {
+    double time;
+    double period;
+  };
   void surfaceExposed();
   void surfaceResized(int width, int height);
   void surfaceScreenChanged(QScreen* screen);

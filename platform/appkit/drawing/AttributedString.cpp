@@ -38,8 +38,7 @@ TextAttributes AttributedString::attributesAtIndex(std::size_t index) const {
 namespace {
 
 double widthOfRun(const QString& part, const Font& font) {
-  return longTextDirection(part) != LongTextDirection::None ? longTextWidth(part, font)
-                                                            : font.widthOfString(part);
+  return isLongText(part) ? longTextWidth(part, font) : font.widthOfString(part);
 }
 
 }  // namespace
@@ -89,8 +88,8 @@ void AttributedString::drawAtPoint(foundation::Point point) const {
     const QString part =
         text_.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(run.length));
     const Color color = run.attributes.foregroundColor.value_or(defaultColor);
-    if (const auto direction = longTextDirection(part); direction != LongTextDirection::None) {
-      drawLongText(*context, part, direction, {x, baselineY}, font, color);
+    if (isLongText(part)) {
+      drawLongText(*context, part, {x, baselineY}, font, color);
     } else {
       context->drawString(part, {x, baselineY}, font, color);
     }
@@ -101,6 +100,10 @@ void AttributedString::drawAtPoint(foundation::Point point) const {
 
 void MutableAttributedString::MutableString::appendString(const std::string& string) {
   owner_->appendCharacters(QString::fromStdString(string));
+}
+
+void MutableAttributedString::MutableString::appendCharacters(const QString& characters) {
+  owner_->appendCharacters(characters);
 }
 
 void MutableAttributedString::appendCharacters(const QString& characters) {

@@ -91,6 +91,8 @@ class MutableAttributedString : public AttributedString {
     std::string string() const { return owner_->string(); }
     std::size_t length() const { return owner_->length(); }
     void appendString(const std::string& string);
+    // The same without a trip through UTF-8, for long texts.
+    void appendCharacters(const QString& characters);
 
    private:
     MutableAttributedString* owner_;

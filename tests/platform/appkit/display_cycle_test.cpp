@@ -89,29 +89,61 @@ TEST(DisplayCycleTest, NothingChangingMeansNoFrameAndNoWakeUp) {
   EXPECT_EQ(shown.time.loop->scheduledTimerCount(), 1u);
 }
 
-TEST(DisplayCycleTest, WhileSomethingMovesFramesComeAtMostSixtyASecondAndStopAfter) {
+// A move of 10 points in a second reaches a new whole device pixel 10 times
+// a second at scale 1 and 20 at scale 2: one frame each, from one timer.
+TEST(DisplayCycleTest, AMoveIsDrawnOnceForEachDevicePixelItReachesAndStopsAfter) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    Shown shown;
+    shown.window->setBackingScaleFactor(scale);
+    shown.box->setWantsLayer(true);
+    shown.time.loop->advanceBy(0.1);  // the frame at the new density
+    const auto requestsBefore = shown.window->frameRequests();
+    RunLoop::deliver([&] {
+      auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
+      pass->setToValue(quartz::Transform3D::makeTranslation(-10, 0, 0));
+      pass->setDuration(1.0);
+      shown.box->layer()->addAnimation(pass, "transform");
+    });
+    const auto before = shown.window->framesProduced();
+    shown.time.loop->advanceBy(0.5);
+    EXPECT_EQ(shown.window->framesProduced() - before, static_cast<std::uint64_t>(5 * scale));
+    // 5 points left of its place: the box spans 5..15.
+    EXPECT_EQ(shown.pixel(static_cast<int>(6 * scale), static_cast<int>(10 * scale)),
+              QColor(Qt::red));
+    EXPECT_NE(shown.pixel(static_cast<int>(16 * scale), static_cast<int>(10 * scale)),
+              QColor(Qt::red));
+    shown.time.loop->advanceBy(1.0);
+    const auto after = shown.window->framesProduced();
+    EXPECT_EQ(after - before, static_cast<std::uint64_t>(10 * scale));
+    EXPECT_EQ(shown.window->frameRequests() - requestsBefore, 1u) << "one timer for the pass";
+    EXPECT_EQ(shown.pixel(static_cast<int>(16 * scale), static_cast<int>(10 * scale)),
+              QColor(Qt::red))
+        << "back at its own place";
+    shown.time.loop->advanceBy(5.0);
+    EXPECT_EQ(shown.window->framesProduced(), after);
+    EXPECT_EQ(shown.time.loop->scheduledTimerCount(), 0u);
+  }
+}
+
+// A move faster than 60 device pixels a second (80 at scale 4) is still
+// drawn, and wakes the loop, at most 60 times a second.
+TEST(DisplayCycleTest, AFastMoveComesAtMostSixtyFramesASecond) {
   Shown shown;
+  shown.window->setBackingScaleFactor(4.0);
   shown.box->setWantsLayer(true);
+  shown.time.loop->advanceBy(0.1);
   RunLoop::deliver([&] {
     auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
     pass->setToValue(quartz::Transform3D::makeTranslation(-10, 0, 0));
-    pass->setDuration(1.0);
+    pass->setDuration(0.5);
     shown.box->layer()->addAnimation(pass, "transform");
   });
   const auto before = shown.window->framesProduced();
-  shown.time.loop->advanceBy(0.5);
-  const auto halfway = shown.window->framesProduced() - before;
-  EXPECT_GE(halfway, 25u);
-  EXPECT_LE(halfway, 31u);
-  // 5 points left of its place: the box spans 5..15.
-  EXPECT_EQ(shown.pixel(6, 10), QColor(Qt::red));
-  EXPECT_NE(shown.pixel(16, 10), QColor(Qt::red));
-  shown.time.loop->advanceBy(1.0);
-  const auto after = shown.window->framesProduced();
-  EXPECT_EQ(shown.pixel(16, 10), QColor(Qt::red)) << "back at its own place";
-  shown.time.loop->advanceBy(5.0);
-  EXPECT_EQ(shown.window->framesProduced(), after);
-  EXPECT_EQ(shown.time.loop->scheduledTimerCount(), 0u);
+  shown.time.loop->advanceBy(0.25);
+  const auto frames = shown.window->framesProduced() - before;
+  EXPECT_GE(frames, 13u);
+  EXPECT_LE(frames, 16u);
 }
 
 TEST(DisplayCycleTest, AViewWithoutALayerMovingInAGroupIsDrawnOnItsWay) {

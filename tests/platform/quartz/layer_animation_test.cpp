@@ -123,3 +123,65 @@ TEST(LayerAnimationTest, AbsentEndsStandForTheLayersOwnTransform) {
   time.advance(1);
   EXPECT_DOUBLE_EQ(shownX(*layer), 0.0);
 }
+
+// Drawn at a density, a pass of 130.5 points over 6.525 s (20 points a
+// second) stands on whole device pixels and moves one at a time: every
+// 50 ms at scale 1, every 25 ms at scale 2.
+TEST(LayerAnimationTest, DrawnAtADensityAPassMovesInWholeDevicePixelSteps) {
+  struct Moment {
+    double scale;
+    double at;
+    double x;           // points, as drawn
+    double nextChange;  // media time
+  };
+  for (const Moment& m : {
+           Moment{1.0, 0.0, 0.0, 0.05},
+           Moment{1.0, 0.049, 0.0, 0.05},
+           Moment{1.0, 0.05, -1.0, 0.10},
+           Moment{1.0, 1.26, -25.0, 1.30},
+           Moment{2.0, 0.0, 0.0, 0.025},
+           Moment{2.0, 0.03, -0.5, 0.05},
+           Moment{2.0, 3.2625, -65.0, 3.275},
+           // The last whole pixel, then the end, where the layer is home again.
+           Moment{1.0, 6.51, -130.0, 6.525},
+       }) {
+    SCOPED_TRACE(testing::Message() << "scale " << m.scale << " at " << m.at);
+    ManualMediaTime time;
+    auto layer = Layer::layer();
+    layer->addAnimation(pass(130.5, 6.525), "transform");
+    time.clock->setMonotonicNow(m.at);
+    EXPECT_NEAR(layer->presentationTransform(m.scale).m41, m.x, 1e-9);
+    const auto change = layer->nextPresentationChangeInTree(m.scale);
+    ASSERT_TRUE(change);
+    EXPECT_NEAR(change->time, m.nextChange, 1e-9);
+    EXPECT_NEAR(change->period, 0.05 / m.scale, 1e-9);
+    // Unstepped, the same moment is on the continuous path.
+    EXPECT_NEAR(layer->presentationTransform().m41, -20.0 * m.at, 1e-9);
+  }
+}
+
+// Only a move is stepped; a sublayer's pass is found from its root, and a
+// tree with nothing running has no next change.
+TEST(LayerAnimationTest, OnlyMovesAreSteppedAndTheTreesEarliestChangeIsFound) {
+  ManualMediaTime time;
+  auto root = Layer::layer();
+  auto child = Layer::layer();
+  root->addSublayer(child);
+  EXPECT_FALSE(root->nextPresentationChangeInTree(1.0));
+
+  auto grow = BasicAnimation::animationWithKeyPath("transform");
+  Transform3D doubled = Transform3D::identity();
+  doubled.m11 = 2.0;
+  grow->setToValue(doubled);
+  grow->setDuration(1.0);
+  child->addAnimation(grow, "transform");
+  time.clock->setMonotonicNow(0.3);
+  EXPECT_NEAR(child->presentationTransform(1.0).m11, 1.3, 1e-9) << "continuous";
+  const auto change = root->nextPresentationChangeInTree(1.0);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->time, 0.3) << "changes at once";
+  EXPECT_EQ(change->period, 0.0);
+
+  time.clock->setMonotonicNow(2.0);
+  EXPECT_FALSE(root->nextPresentationChangeInTree(1.0));
+}
