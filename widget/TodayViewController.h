@@ -16,6 +16,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
+#include "widget/HoldBack.h"
 #include "widget/PlaybackValues.h"
 #include "widget/views/TodaySlider.h"
 
@@ -66,11 +67,7 @@ class TodayViewController : public notification_center::ViewController,
   // The fields, in their order. Public so that the host and the tests can see
   // what the widget shows; only the controller writes them.
 
-  // The end of the hold-back window, in monotonic seconds
-  // (foundation::Clock::monotonicNow): setting the wall clock back must not
-  // stretch the window. None until the first action opens one.
-  std::optional<double> ignoreUpdatesUntil;
-  std::vector<std::string> ignoredFields;
+  HoldBack holdBack;
   std::shared_ptr<appkit::TextField> artistLabel;
   std::shared_ptr<appkit::TextField> albumLabel;
   std::shared_ptr<appkit::TextField> titleLabel;

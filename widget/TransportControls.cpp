@@ -1,24 +1,13 @@
 // The actions of the four buttons and the seek slider.
-#include "platform/foundation/Clock.h"
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"
 #include "widget/TrackTime.h"
-
-namespace {
-// Long enough for the player to rewrite its state file after a command.
-constexpr double kHoldBackSeconds = 2.0;
-
-double holdBackEnd() {
-  return foundation::Clock::current().monotonicNow() + kHoldBackSeconds;
-}
-}  // namespace
 
 void TodayViewController::sliderSeek(const Sender& sender) {
   // The sender's value, not seekSlider's; none reads as zero.
   const float value = sender ? sender->floatValue() : 0.0f;
   commandApp(seekCommandText(value));
-  ignoredFields = {protocol::kRatioKey, protocol::kElapsedKey, protocol::kRemainingKey};
-  ignoreUpdatesUntil = holdBackEnd();
+  holdBack.holdBack({protocol::kRatioKey, protocol::kElapsedKey, protocol::kRemainingKey});
   showTimesUnderKnob(sender);
 }
 
@@ -43,8 +32,7 @@ void TodayViewController::prev(const Sender&) {
 void TodayViewController::togglePlay(const Sender&) {
   // With no track shown there is nothing to swap and nothing to hold back.
   if (titleLabel->attributedStringValue()->length() != 0) {
-    ignoreUpdatesUntil = holdBackEnd();
-    ignoredFields = {protocol::kPlayingKey};
+    holdBack.holdBack({protocol::kPlayingKey});
     setPlaying(!_playing);
   }
   commandApp(std::string(kCommandTogglePlay));

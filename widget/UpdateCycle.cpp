@@ -1,7 +1,6 @@
 // The two ways in: the host's update request and the half-second poll.
 #include <algorithm>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
@@ -22,11 +21,7 @@ void resetLastImageModificationDateForTesting() {
 void TodayViewController::timer(foundation::Timer*) {
   // One check that the container is still in place serves both reads.
   const auto container = sharedContainer();
-  PolledState polled{playbackStateData(container.get(), false), std::nullopt};
-  if (ignoreUpdatesUntil) {
-    const double remaining = *ignoreUpdatesUntil - foundation::Clock::current().monotonicNow();
-    if (remaining > 0.0) polled.heldBack = ignoredFields;
-  }
+  PolledState polled{playbackStateData(container.get(), false), holdBack.fieldsHeldNow()};
 
   // The same bytes with the same fields held back apply exactly what the
   // last tick applied: decoding and applying them again changes nothing.

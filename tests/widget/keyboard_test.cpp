@@ -58,7 +58,7 @@ TEST_F(KeyboardTest, SpaceAndReturnPressTheFocusedButtonAsAClickDoes) {
   EXPECT_EQ(openedURLs(),
             (std::vector<std::string>{"vesk://previous", "vesk://togglePlay", "vesk://next"}));
   EXPECT_TRUE(showsPauseButton()) << "the toggle swapped the buttons, as a click does";
-  EXPECT_EQ(controller->ignoredFields, std::vector<std::string>{"playing"});
+  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
 }
 
 TEST_F(KeyboardTest, TheFocusStaysOnTheShownOneWhenPlayAndPauseSwap) {
@@ -114,7 +114,8 @@ TEST_F(KeyboardTest, TheArrowsPagesAndEndsMoveTheFocusedSliderAndEachSendsASeek)
       EXPECT_TRUE(opened.empty()) << "no change of value, nothing sent";
     }
   }
-  EXPECT_EQ(controller->ignoredFields, (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
+  EXPECT_EQ(controller->holdBack.ignoredFields,
+            (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
 }
 
 TEST_F(KeyboardTest, TheMediaKeysWorkTheShownButtonsWithoutTheFocus) {

@@ -68,8 +68,9 @@ TEST_F(TransportControlsTest, DraggingTheSliderSendsEveryValueInOrderAndHoldsThe
   window->sendEvent({Event::Type::MouseUp, at(slider, 0.8), 0});
   EXPECT_EQ(openedURLs(), expected);
   EXPECT_GT(slider.floatValue(), 0.5f);
-  EXPECT_EQ(controller->ignoredFields, (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
-  EXPECT_EQ(controller->ignoreUpdatesUntil, 2.5);
+  EXPECT_EQ(controller->holdBack.ignoredFields,
+            (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
+  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 2.5);
 
   // The file still says 0.1; the poll leaves the knob where the hand put it.
   const float dropped = slider.floatValue();
@@ -102,8 +103,8 @@ TEST_F(TransportControlsTest, TwoPressesSwapTwiceAndEndTheWindowAfterTheSecond) 
   click(*controller->pauseButton);
   EXPECT_FALSE(showsPauseButton());
   EXPECT_EQ(openedURLs(), (std::vector<std::string>{"vesk://togglePlay", "vesk://togglePlay"}));
-  EXPECT_EQ(controller->ignoreUpdatesUntil, 3.0);
-  EXPECT_EQ(controller->ignoredFields, std::vector<std::string>{"playing"});
+  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 3.0);
+  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
 }
 
 TEST_F(TransportControlsTest, WithNoTitleShownPlaySendsButSwapsAndHoldsNothing) {
@@ -113,7 +114,7 @@ TEST_F(TransportControlsTest, WithNoTitleShownPlaySendsButSwapsAndHoldsNothing) 
   click(*controller->playButton);
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://togglePlay"});
   EXPECT_FALSE(showsPauseButton());
-  EXPECT_EQ(controller->ignoreUpdatesUntil, std::nullopt);
+  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, std::nullopt);
 }
 
 TEST_F(TransportControlsTest, AFailedOpenChangesNothing) {
@@ -121,7 +122,7 @@ TEST_F(TransportControlsTest, AFailedOpenChangesNothing) {
   click(*controller->playButton);
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://togglePlay"});
   EXPECT_TRUE(showsPauseButton());
-  EXPECT_EQ(controller->ignoreUpdatesUntil, 2.5);
+  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 2.5);
 }
 
 TEST_F(TransportControlsTest, HiddenViewsTakeNoClicks) {

@@ -141,7 +141,8 @@ TEST_F(UpdateCycleTest, SeekWithinTwoSecondsOfAToggleReplacesTheWindow) {
   advanceTo(2.0);
   controller->seekSlider->setFloatValue(0.75f);
   controller->sliderSeek(controller->seekSlider);  // window ends at 4.0, holding the position
-  EXPECT_EQ(controller->ignoredFields, (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
+  EXPECT_EQ(controller->holdBack.ignoredFields,
+            (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
 
   advanceTo(2.5);
   EXPECT_FALSE(showsPauseButton());  // "playing" is applied again from the seek on
@@ -156,13 +157,13 @@ TEST_F(UpdateCycleTest, PrevAndNextLeaveAWindowAlone) {
   load();
   advanceTo(1.5);
   controller->togglePlay(controller->playButton);  // window ends at 3.5
-  const auto end = controller->ignoreUpdatesUntil;
+  const auto end = controller->holdBack.ignoreUpdatesUntil;
   advanceTo(2.0);
   controller->prev(controller->prevButton);
   advanceTo(3.0);
   controller->next(controller->nextButton);
-  EXPECT_EQ(controller->ignoreUpdatesUntil, end);
-  EXPECT_EQ(controller->ignoredFields, std::vector<std::string>{"playing"});
+  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, end);
+  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
   EXPECT_TRUE(showsPauseButton());
   advanceTo(3.5);
   EXPECT_FALSE(showsPauseButton());

@@ -1,0 +1,14 @@
+#include "widget/HoldBack.h"
+
+#include "platform/foundation/Clock.h"
+
+void HoldBack::holdBack(std::vector<std::string> fields) {
+  ignoredFields = std::move(fields);
+  ignoreUpdatesUntil = foundation::Clock::current().monotonicNow() + kSeconds;
+}
+
+std::optional<std::vector<std::string>> HoldBack::fieldsHeldNow() const {
+  if (!ignoreUpdatesUntil) return std::nullopt;
+  if (*ignoreUpdatesUntil - foundation::Clock::current().monotonicNow() <= 0.0) return std::nullopt;
+  return ignoredFields;
+}
