@@ -5,10 +5,10 @@
 #include "platform/appkit/drawing/AttributedString.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/Transform3D.h"
+#include "widget/MarqueePace.h"
 #include "widget/TodayViewController.h"
 
 namespace {
-constexpr double kScrollSpeed = 20.0;  // points per second
 const std::string kTransformKey = "transform";
 }  // namespace
 
@@ -37,7 +37,7 @@ void TodayViewController::scrollField(const std::shared_ptr<appkit::TextField>& 
   auto pass = quartz::BasicAnimation::animationWithKeyPath(kTransformKey);
   pass->setFromValue(quartz::Transform3D::identity());
   pass->setToValue(quartz::translate(quartz::Transform3D::identity(), -passDistance, 0, 0));
-  pass->setDuration(passDistance / kScrollSpeed);
+  pass->setDuration(passDistance / kMarqueeSpeed);
   label->layer()->addAnimation(pass, kTransformKey);
 }
 

@@ -32,8 +32,8 @@ std::optional<Data> playbackStateData(bool last) {
 
 std::optional<Data> playbackStateData(const ContainerDirectory* container, bool last) {
   if (!container) return std::nullopt;
-  return container->contentsOfFile(last ? protocol::kLastStateFileName : protocol::kCurrentStateFileName,
-                                   kMaxStateFileLength);
+  return container->contentsOfFile(
+      last ? protocol::kLastStateFileName : protocol::kCurrentStateFileName, kMaxStateFileLength);
 }
 
 std::optional<PlaybackValues> decodePlaybackState(const std::optional<Data>& data) {

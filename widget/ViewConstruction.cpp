@@ -3,6 +3,7 @@
 #include "platform/appkit/drawing/Color.h"
 #include "platform/appkit/drawing/Font.h"
 #include "platform/appkit/images/Image.h"
+#include "widget/MarqueePace.h"
 #include "widget/TodayViewController.h"
 
 using appkit::Button;
@@ -146,6 +147,6 @@ void TodayViewController::viewDidLoad() {
   installConstraints(views, metrics);
 
   foundation::Timer::scheduledTimerWithTimeInterval(0.5, self(), &TodayViewController::timer, true);
-  foundation::Timer::scheduledTimerWithTimeInterval(1.0, self(),
+  foundation::Timer::scheduledTimerWithTimeInterval(kMarqueeStartDelay, self(),
                                                     &TodayViewController::startScrolling, false);
 }
