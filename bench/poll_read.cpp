@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "bench/BareSystemCalls.h"
 #include "platform/foundation/FileManager.h"
@@ -27,8 +28,8 @@ struct Container {
   fs::path state;
   fs::path image;
   Container() {
-    char pattern[] = "/tmp/vesk-bench-XXXXXX";
-    runtime = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "vesk-bench-XXXXXX").string();
+    runtime = mkdtemp(pattern.data());
     const fs::path dir = runtime / "group-containers" / appGroupIdentifier();
     fs::create_directories(dir);
     // Private to the user, as the widget requires of the container.
