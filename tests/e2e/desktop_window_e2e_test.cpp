@@ -251,13 +251,14 @@ TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood
     QThread::msleep(30);
   }
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
-  // The window manager moves it from the first few pixels on.
-  ASSERT_TRUE(waitFor([&] { return place() && (*place() - opened).manhattanLength() > 150; }))
-      << "the drag did not move the window from " << opened.x() << "," << opened.y()
-      << ": it is at " << place().value_or(QPoint()).x() << "," << place().value_or(QPoint()).y();
+  // The window manager moves it from the first few pixels on, and catches up
+  // with the pointer's travel in its own time on a busy machine.
+  const QPoint target = opened + QPoint(-120, 90);
+  ASSERT_TRUE(waitFor([&] { return place() && (*place() - target).manhattanLength() <= 10; }))
+      << "the drag did not take the window from " << opened.x() << "," << opened.y() << " to about "
+      << target.x() << "," << target.y() << ": it is at " << place().value_or(QPoint()).x() << ","
+      << place().value_or(QPoint()).y();
   const QPoint moved = *place();
-  EXPECT_LE((moved - (opened + QPoint(-120, 90))).manhattanLength(), 10)
-      << "from " << opened.x() << "," << opened.y() << " to " << moved.x() << "," << moved.y();
   ASSERT_TRUE(waitFor([&] {
     QFile in(placeFile());
     if (!in.open(QIODevice::ReadOnly)) return false;
