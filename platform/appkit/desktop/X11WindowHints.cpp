@@ -32,6 +32,29 @@ xcb_window_t rootOf(xcb_connection_t* connection) {
   return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+// A _NET_WM_MOVERESIZE request for `window` to the window manager, by the
+// left button, from an application.
+void sendMoveResize(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t moveResize,
+                    xcb_window_t window, std::uint32_t rootX, std::uint32_t rootY,
+                    std::uint32_t action) {
+  constexpr std::uint32_t kLeftButton = 1;
+  constexpr std::uint32_t kSourceApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = moveResize;
+  message.data.data32[0] = rootX;
+  message.data.data32[1] = rootY;
+  message.data.data32[2] = action;
+  message.data.data32[3] = kLeftButton;
+  message.data.data32[4] = kSourceApplication;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+}
+
 }  // namespace
 
 void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
@@ -84,23 +107,10 @@ bool X11WindowHints::startMove(std::uintptr_t window, int rootX, int rootY) {
   // The pointer as the X server has it, from the event itself: the window
   // manager moves the window by how far the pointer goes from here.
   constexpr std::uint32_t kMove = 8;
-  constexpr std::uint32_t kSourceApplication = 1;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = static_cast<xcb_window_t>(window);
-  message.type = moveResize;
-  message.data.data32[0] = std::uint32_t(rootX);
-  message.data.data32[1] = std::uint32_t(rootY);
-  message.data.data32[2] = kMove;
-  message.data.data32[3] = 1;  // the left button
-  message.data.data32[4] = kSourceApplication;
   // The window manager grabs the pointer for the move: ours has to go first.
   xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-  xcb_send_event(connection, 0, root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(connection);
+  sendMoveResize(connection, root, moveResize, static_cast<xcb_window_t>(window),
+                 std::uint32_t(rootX), std::uint32_t(rootY), kMove);
   return true;
 }
 
@@ -122,19 +132,7 @@ void X11WindowHints::cancelMoveNotTaken(std::uintptr_t window) {
   const xcb_window_t root = rootOf(connection);
   if (!moveResize || !root) return;
   constexpr std::uint32_t kMoveResizeCancel = 11;
-  constexpr std::uint32_t kSourceApplication = 1;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = static_cast<xcb_window_t>(window);
-  message.type = moveResize;
-  message.data.data32[2] = kMoveResizeCancel;
-  message.data.data32[3] = 1;  // the left button
-  message.data.data32[4] = kSourceApplication;
-  xcb_send_event(connection, 0, root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(connection);
+  sendMoveResize(connection, root, moveResize, id, 0, 0, kMoveResizeCancel);
 }
 
 }  // namespace appkit
