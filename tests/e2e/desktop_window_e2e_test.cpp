@@ -251,14 +251,28 @@ TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood
     QThread::msleep(30);
   }
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
-  // The window manager moves it from the first few pixels on, and catches up
-  // with the pointer's travel in its own time on a busy machine.
-  const QPoint target = opened + QPoint(-120, 90);
-  ASSERT_TRUE(waitFor([&] { return place() && (*place() - target).manhattanLength() <= 10; }))
-      << "the drag did not take the window from " << opened.x() << "," << opened.y() << " to about "
-      << target.x() << "," << target.y() << ": it is at " << place().value_or(QPoint()).x() << ","
+  // The window manager takes the move over from the first few pixels on:
+  // how much of the pointer's first step it sees depends on how soon the
+  // widget hands over, so the window goes with the drag, give or take a step.
+  const QPoint travel(-120, 90);
+  const auto wentWithTheDrag = [&](QPoint at) {
+    const QPoint by = at - opened;
+    return (by - travel).manhattanLength() <= 35 + 10;
+  };
+  ASSERT_TRUE(waitFor([&] { return place() && wentWithTheDrag(*place()); }))
+      << "the drag did not take the window from " << opened.x() << "," << opened.y() << " by "
+      << travel.x() << "," << travel.y() << ": it is at " << place().value_or(QPoint()).x() << ","
       << place().value_or(QPoint()).y();
-  const QPoint moved = *place();
+  // Where it comes to rest.
+  QPoint moved = *place();
+  for (int still = 0, looks = 0; still < 3 && looks < 50; ++looks) {
+    QThread::msleep(100);
+    const auto now = place();
+    ASSERT_TRUE(now);
+    still = *now == moved ? still + 1 : 0;
+    moved = *now;
+  }
+  EXPECT_TRUE(wentWithTheDrag(moved)) << moved.x() << "," << moved.y();
   ASSERT_TRUE(waitFor([&] {
     QFile in(placeFile());
     if (!in.open(QIODevice::ReadOnly)) return false;
