@@ -8,7 +8,10 @@
 # xdg-open split Exec on blanks and run a quoted path as a name that does not
 # exist. host/DesktopEntryText.cpp does the same for the autostart entry.
 function(vesk_exec_argument path out)
-  if(path MATCHES "[\n\r\t]")
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  if(path MATCHES "[${first_control}-${last_control}${delete}]")
     message(FATAL_ERROR "A desktop entry cannot name a path with a control character: ${path}")
   endif()
   set(quote FALSE)

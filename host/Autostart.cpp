@@ -35,8 +35,8 @@ int Autostart::turnOn(const std::string& program, std::ostream& out, std::ostrea
       "Icon=vesk-today\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
-  if (!replaceFile(path_, QByteArray::fromStdString(entry), 0644)) {
-    err << "vesk-today: cannot write " << path_ << ": " << std::strerror(errno) << '\n';
+  if (const auto written = replaceFile(path_, QByteArray::fromStdString(entry), 0644); !written) {
+    err << "vesk-today: cannot write " << path_ << ": " << written.error() << '\n';
     return 1;
   }
   out << "vesk-today: starts at login from now on (" << path_ << ")\n";

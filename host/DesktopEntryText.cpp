@@ -6,6 +6,8 @@ namespace host {
 
 std::optional<std::string> execArgument(const std::string& path) {
   constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  // An entry names its program by an absolute path.
+  if (path.empty() || path.front() != '/') return std::nullopt;
   bool quoted = false;
   for (const unsigned char c : path) {
     if (c < 0x20 || c == 0x7f) return std::nullopt;

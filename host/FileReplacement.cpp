@@ -27,15 +27,21 @@ bool othersMayReplaceNames(const struct stat& folder) {
 
 }  // namespace
 
-bool replaceFile(const std::string& path, const QByteArray& bytes, unsigned mode) {
+protocol::Result<bool> replaceFile(const std::string& path, const QByteArray& bytes,
+                                   unsigned mode) {
+  using Failure = protocol::Result<bool>;
   const QFileInfo info(QString::fromStdString(path));
-  if (!QDir().mkpath(info.absolutePath())) return false;
-  const foundation::FileDescriptor directory(::open(
-      QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.valid()) return false;
-  return bool(protocol::replaceFileDurably(
-      directory.get(), QFile::encodeName(info.fileName()).toStdString(),
-      std::string_view(bytes.constData(), bytes.size()), mode));
+  const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
+  if (!QDir().mkpath(info.absolutePath()))
+    return Failure::failure("cannot make the folder " + folder);
+  const foundation::FileDescriptor directory(
+      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) {
+    return Failure::failure("cannot open the folder " + folder + ": " + std::strerror(errno));
+  }
+  return protocol::replaceFileDurably(directory.get(),
+                                      QFile::encodeName(info.fileName()).toStdString(),
+                                      std::string_view(bytes.constData(), bytes.size()), mode);
 }
 
 protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view bytes) {

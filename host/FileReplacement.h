@@ -14,9 +14,10 @@ namespace host {
 // replaced, never written through.
 
 // For the widget's own files (its place, the autostart entry): the folders on
-// the way are made, and the file is flushed before the rename. False, leaving
-// nothing behind, when it cannot be written.
-bool replaceFile(const std::string& path, const QByteArray& bytes, unsigned mode = 0600);
+// the way are made, and the file is flushed before the rename. A failure
+// leaves nothing behind and says why.
+protocol::Result<bool> replaceFile(const std::string& path, const QByteArray& bytes,
+                                   unsigned mode = 0600);
 
 // For a file the user names (--describe-file), often in a shared temporary
 // folder: one that others may write to without the sticky bit is refused,

@@ -42,16 +42,11 @@ const std::map<std::string, NumberRule>& numberOptions() {
   return rules;
 }
 
-// Quoted, with what a terminal would act on escaped.
-std::string quoted(std::string_view text) {
-  return protocol::printableText(text);
-}
-
 // Which words the command line holds; what they mean is read below.
 const foundation::CommandLineRules& commandLineRules() {
   static const foundation::CommandLineRules rules = [] {
     foundation::CommandLineRules made;
-    made.quote = quoted;
+    made.quote = protocol::printableText;
     made.options = {{"--help"},
                     {"--version"},
                     {"--describe"},
@@ -116,7 +111,8 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
       const auto parsed = number(*value);
       const NumberRule& r = rule->second;
       if (!parsed || (r.open ? *parsed <= r.lowest : *parsed < r.lowest) || *parsed > r.highest) {
-        return failure("option " + name + " wants " + r.wanted + ", not " + quoted(*value));
+        return failure("option " + name + " wants " + r.wanted + ", not " +
+                       protocol::printableText(*value));
       }
       options.*(r.member) = *parsed;
       timingGiven |= name != "--width";

@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/foundation/FileChecks.h"
+
 namespace host {
 
 namespace {
@@ -31,10 +33,11 @@ std::optional<sockaddr_un> unixAddress(const std::string& path) {
   return address;
 }
 
+// The user's own runtime directory, as the widget requires for the container.
 bool isPrivateDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+         foundation::file_checks::isPrivateDirectory(info);
 }
 
 bool peerIsThisUser(int fd) {

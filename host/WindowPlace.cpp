@@ -44,7 +44,7 @@ std::optional<foundation::Point> WindowPlace::load() const {
 
 bool WindowPlace::save(foundation::Point topLeft) const {
   const QJsonObject place{{"x", std::round(topLeft.x)}, {"y", std::round(topLeft.y)}};
-  return replaceFile(path_, QJsonDocument(place).toJson(QJsonDocument::Compact) + '\n');
+  return bool(replaceFile(path_, QJsonDocument(place).toJson(QJsonDocument::Compact) + '\n'));
 }
 
 }  // namespace host

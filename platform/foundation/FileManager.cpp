@@ -92,8 +92,7 @@ std::shared_ptr<ReadableFile> FileManager::fileForReadingURL(const URL& url,
       ::open(parts->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return nullptr;
   // Opened and checked as contentsOfURL does.
-  FileDescriptor fd(::openat(directory.get(), parts->name.c_str(),
-                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  FileDescriptor fd(openForReading(directory.get(), parts->name.c_str()));
   if (fd.get() < 0) return nullptr;
   struct stat info {};
   struct stat directoryInfo {};

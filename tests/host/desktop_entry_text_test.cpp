@@ -23,7 +23,10 @@ TEST(DesktopEntryText, ExecQuotesOnlyWhatTheRulesReserve) {
       {"/opt/100%/vesk-today", "/opt/100%%/vesk-today"},
   };
   for (const auto& [path, exec] : cases) EXPECT_EQ(host::execArgument(path), exec) << path;
-  EXPECT_FALSE(host::execArgument("/opt/a\nb/vesk-today"));
+  // Nothing an entry could run by: a control character, no path, a relative one.
+  for (const char* refused : {"/opt/a\nb/vesk-today", "/opt/a\x1b[2Jb", "", "bin/vesk-today"}) {
+    EXPECT_FALSE(host::execArgument(refused)) << refused;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UserFileTest : public testing::Test {
+class FileReplacementTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "vesk-user-file-XXXXXX").string();
@@ -40,7 +41,7 @@ class UserFileTest : public testing::Test {
   fs::path folder_;
 };
 
-TEST_F(UserFileTest, ReplacesALinkPlantedAtTheNameAndLeavesItsTargetAlone) {
+TEST_F(FileReplacementTest, ReplacesALinkPlantedAtTheNameAndLeavesItsTargetAlone) {
   const fs::path victim = folder_ / "bashrc";
   write(victim, "the user's own file\n");
   const fs::path named = folder_ / "tree.json";
@@ -54,7 +55,7 @@ TEST_F(UserFileTest, ReplacesALinkPlantedAtTheNameAndLeavesItsTargetAlone) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(UserFileTest, RefusesAFolderOthersMayWriteWithoutTheStickyBit) {
+TEST_F(FileReplacementTest, RefusesAFolderOthersMayWriteWithoutTheStickyBit) {
   const fs::path named = folder_ / "tree.json";
   fs::permissions(folder_, fs::perms::all);  // 0777
   const auto refused = host::replaceUserFile(named.string(), "{}");
@@ -67,13 +68,32 @@ TEST_F(UserFileTest, RefusesAFolderOthersMayWriteWithoutTheStickyBit) {
   EXPECT_EQ(contents(named), "{}");
 }
 
-TEST_F(UserFileTest, ReplacesAnEarlierTreeAndSaysWhyItCannotWrite) {
+TEST_F(FileReplacementTest, ReplacesAnEarlierTreeAndSaysWhyItCannotWrite) {
   const fs::path named = folder_ / "tree.json";
   ASSERT_TRUE(host::replaceUserFile(named.string(), "first"));
   ASSERT_TRUE(host::replaceUserFile(named.string(), "second"));
   EXPECT_EQ(contents(named), "second");
   EXPECT_FALSE(host::replaceUserFile((folder_ / "missing" / "tree.json").string(), "x"));
   EXPECT_FALSE(host::replaceUserFile((folder_ / "").string(), "x"));
+}
+
+TEST_F(FileReplacementTest, TheWidgetsOwnFilesGetTheirModeExactlyAndSayWhyTheyCannotBeWritten) {
+  const fs::path entry = folder_ / "autostart" / "vesk-today.desktop";
+  const mode_t before = ::umask(077);
+  const auto written = host::replaceFile(entry.string(), "[Desktop Entry]\n", 0644);
+  ::umask(before);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_EQ(contents(entry), "[Desktop Entry]\n");
+
+  // A file stands where the folder should be: nothing is written, nothing left.
+  write(folder_ / "blocked", "a file");
+  const auto refused = host::replaceFile((folder_ / "blocked" / "place.json").string(), "{}");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("blocked"), std::string::npos) << refused.error();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "autostart"), {}), 1);
 }
 
 }  // namespace
