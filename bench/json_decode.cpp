@@ -57,7 +57,9 @@ QJsonValue toQt(simdjson::dom::element element) {
       return toQtObject(element.get_object().value());
     case element_type::ARRAY: {
       QJsonArray array;
-      for (auto item : element.get_array().value()) array.append(toQt(item));
+      // Named: a range-for over the result's temporary would outlive it.
+      const simdjson::dom::array items = element.get_array().value();
+      for (auto item : items) array.append(toQt(item));
       return array;
     }
     case element_type::STRING: {

@@ -38,7 +38,11 @@ std::string elapsedText(long long seconds) {
 }
 
 std::string remainingText(long long seconds) {
-  return "-" + elapsedText(seconds);
+  // Prefixed in place: GCC 12 at -O3 misreads "-" + a temporary as an
+  // overlapping copy (-Wrestrict), and warnings fail the build.
+  std::string text = elapsedText(seconds);
+  text.insert(text.begin(), '-');
+  return text;
 }
 
 }  // namespace protocol
