@@ -351,6 +351,10 @@ def main():
     # AddressSanitizer keeps freed memory in quarantine, so a sanitized build's
     # resident size says nothing about leaks (LeakSanitizer does that).
     parser.add_argument("--no-memory-check", dest="memory_check", action="store_false")
+    # The sanitizers slow the image decoders several times over, and the final
+    # artwork waits for a hostile one still decoding (given up after 2 s).
+    parser.add_argument("--show-within", type=float, default=SHOW_WITHIN,
+                        help="seconds the final state may take to show (%(default)s)")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     log("seed", seed, "for", args.seconds, "s")
@@ -408,14 +412,14 @@ def main():
             left = snapshot(container)
             written = time.monotonic()
             wrong = ["never looked"]
-            while time.monotonic() - written < SHOW_WITHIN:
+            while time.monotonic() - written < args.show_within:
                 wrong = shows(tree(process, tree_file), final)
                 if not wrong:
                     break
             shown_after = time.monotonic() - written
             if wrong:
                 failures.append("the final state was not shown within %.1f s: %s" %
-                                (SHOW_WITHIN, "; ".join(wrong)))
+                                (args.show_within, "; ".join(wrong)))
             else:
                 log("final state shown %.2f s after it was written" % shown_after)
             time.sleep(1)  # a few more polls, to see that they change nothing
