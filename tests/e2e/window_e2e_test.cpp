@@ -130,18 +130,24 @@ class WidgetWindowTest : public TodayFixture {
   // the player the desktop's handler of vesk://; returns the record's path.
   QString installRecordingHandler() {
     const QString record = scratch.filePath("urls-record");
+    installHandlerScript("echo \"$1\" >> '%1'\n", record);
+    return record;
+  }
+
+  // Makes a shell script the desktop's handler of vesk://: `records` (with %1
+  // for `record`), then hands the command on to the player.
+  void installHandlerScript(const char* records, const QString& record) {
     const QString handler = scratch.filePath("url-recording-handler");
-    EXPECT_TRUE(HandlerHome::writeFile(handler,
-                                       QString("#!/bin/sh\necho \"$1\" >> '%1'\nexec '%2' \"$@\"\n")
-                                           .arg(record, VESK_PLAYER_PROGRAM)
-                                           .toUtf8()));
+    EXPECT_TRUE(
+        HandlerHome::writeFile(handler, (QString("#!/bin/sh\n") + QString(records).arg(record) +
+                                         QString("exec '%1' \"$@\"\n").arg(VESK_PLAYER_PROGRAM))
+                                            .toUtf8()));
     EXPECT_TRUE(
         QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_TRUE(HandlerHome::writeFile(
         xdg.path() + "/data/applications/vesk-player.desktop",
         "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
             " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));
-    return record;
   }
   static QStringList recordedURLs(const QString& record) {
     QFile in(record);
@@ -224,22 +230,12 @@ TEST_F(WidgetWindowTest, HandlerLaunchesCarryNoActivationTokens) {
   // In the player's place, a handler that records what it was given and then
   // hands the command on to the player.
   const QString record = scratch.filePath("handler-record");
-  const QString handler = scratch.filePath("recording-handler");
-  ASSERT_TRUE(
-      HandlerHome::writeFile(handler, QString("#!/bin/sh\n"
-                                              "{ echo \"arguments $#\"\n"
-                                              "  echo \"startup ${DESKTOP_STARTUP_ID-unset}\"\n"
-                                              "  echo \"token ${XDG_ACTIVATION_TOKEN-unset}\"\n"
-                                              "} >> '%1'\n"
-                                              "exec '%2' \"$@\"\n")
-                                          .arg(record, VESK_PLAYER_PROGRAM)
-                                          .toUtf8()));
-  ASSERT_TRUE(
-      QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  ASSERT_TRUE(HandlerHome::writeFile(
-      xdg.path() + "/data/applications/vesk-player.desktop",
-      "[Desktop Entry]\nType=Application\nName=Recording handler\nExec=" + handler.toUtf8() +
-          " %u\nMimeType=x-scheme-handler/vesk;\nNoDisplay=true\n"));
+  installHandlerScript(
+      "{ echo \"arguments $#\"\n"
+      "  echo \"startup ${DESKTOP_STARTUP_ID-unset}\"\n"
+      "  echo \"token ${XDG_ACTIVATION_TOKEN-unset}\"\n"
+      "} >> '%1'\n",
+      record);
   startToday({"DESKTOP_STARTUP_ID=vesk-test-startup", "XDG_ACTIVATION_TOKEN=vesk-test-token"});
   awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
 
