@@ -161,18 +161,7 @@ void LongTextLayout::scan(Scan state) {
     }
     if (state.neutralsFrom >= 0) {
       const Direction taken = state.before == direction ? direction : line_;
-      if (taken != state.run.direction) {
-        const qsizetype from = state.neutralsFrom;
-        state.cutter = state.atNeutrals;
-        logical_.resize(state.piecesAtNeutrals);
-        if (from > state.run.start) {
-          closeRun(state, from);
-          openRun(state, from, taken);
-        } else {
-          state.run.direction = taken;  // the run is these neutrals so far
-        }
-        for (qsizetype k = from + 1; k < i; ++k) step(state.cutter, k);
-      }
+      if (taken != state.run.direction) retakeNeutrals(state, taken, i);
       state.neutralsFrom = -1;
     }
     if (!state.runOpen) {
@@ -188,20 +177,24 @@ void LongTextLayout::scan(Scan state) {
     state.next = i + units;
   }
   if (state.neutralsFrom < 0) saveClean(state);
-  if (state.neutralsFrom >= 0 && state.run.direction != line_) {
-    // Neutrals at the line's end take the line's direction.
-    const qsizetype from = state.neutralsFrom;
-    state.cutter = state.atNeutrals;
-    logical_.resize(state.piecesAtNeutrals);
-    if (from > state.run.start) {
-      closeRun(state, from);
-      openRun(state, from, line_);
-    } else {
-      state.run.direction = line_;
-    }
-    for (qsizetype k = from + 1; k < n; ++k) step(state.cutter, k);
-  }
+  // Neutrals at the line's end take the line's direction.
+  if (state.neutralsFrom >= 0 && state.run.direction != line_) retakeNeutrals(state, line_, n);
   if (state.runOpen) closeRun(state, n);
+}
+
+// The neutrals scanned since state.neutralsFrom, up to `end`, go to a run of
+// `taken` after all: their pieces are cut again in that run.
+void LongTextLayout::retakeNeutrals(Scan& state, Direction taken, qsizetype end) {
+  const qsizetype from = state.neutralsFrom;
+  state.cutter = state.atNeutrals;
+  logical_.resize(state.piecesAtNeutrals);
+  if (from > state.run.start) {
+    closeRun(state, from);
+    openRun(state, from, taken);
+  } else {
+    state.run.direction = taken;  // the run is these neutrals so far
+  }
+  for (qsizetype k = from + 1; k < end; ++k) step(state.cutter, k);
 }
 
 // The cut before `boundary` inside a run: a piece ends only where the text

@@ -89,6 +89,7 @@ class LongTextLayout {
   void step(Cutter& cutter, qsizetype boundary);
   void openRun(Scan& state, qsizetype start, Direction direction);
   void closeRun(Scan& state, qsizetype end);
+  void retakeNeutrals(Scan& state, Direction taken, qsizetype end);
   // Shapes the leftmost piece not shaped yet; false when there is none.
   bool shapeNext();
 
