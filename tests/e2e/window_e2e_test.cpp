@@ -252,10 +252,11 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   startToday();
   const auto opened = windowPlace();
   ASSERT_TRUE(opened);
-  const QJsonObject idle = tree();
-  const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
   // The widget starts in the track layout and turns idle at its first update:
   // the window follows it down to the height of its content.
+  const QJsonObject idle = awaitTree([](const QJsonObject& t) { return hidden(t, "seekSlider"); });
+  ASSERT_TRUE(hidden(idle, "seekSlider")) << "the widget never turned idle";
+  const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
   EXPECT_LT(size.height(), 100);
   ASSERT_TRUE(waitFor([&] { return windowPlace() && lastWindowHeight == size.height(); }))
       << "the window is " << lastWindowHeight << " high, its content " << size.height();
