@@ -47,6 +47,12 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
       writer_(std::move(writer)),
       pinned_(std::move(pinned)),
       reporter_(std::move(reporter)),
+      intake_(
+          bus_,
+          [this](const QString& owner, PlayerChanges changes) {
+            applyChanges(owner, std::move(changes));
+          },
+          [this](const QString& owner, bool listening) { playerQuieted(owner, listening); }),
       artwork_(
           fetchArtwork,
           [this](const QString& artUrl, const Artwork& artwork) {
@@ -74,14 +80,14 @@ bool Bridge::start() {
       bus_.connect(QString(), kLocalPath, kLocalInterface, QStringLiteral("Disconnected"), this,
                    SLOT(onBusDisconnected())) &&
       bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
-                   SLOT(onNameOwnerChanged(QString, QString, QString))) &&
-      bus_.connect(QString(), kPlayerPath, kPropertiesInterface,
-                   QStringLiteral("PropertiesChanged"), this,
-                   SLOT(onPropertiesChanged(QDBusMessage))) &&
-      bus_.connect(QString(), kPlayerPath, kPlayerInterface, QStringLiteral("Seeked"), this,
-                   SLOT(onSeeked(QDBusMessage)));
+                   SLOT(onNameOwnerChanged(QString, QString, QString)));
   if (!subscribed) {
     report("cannot follow the session bus: " + bus_.lastError().message().toStdString());
+    return false;
+  }
+  // The players' own signals, however many and large, are read apart.
+  if (const std::string error = intake_.start(); !error.empty()) {
+    report("cannot follow the players' signals: " + error);
     return false;
   }
   writer_.removeLeftovers();
@@ -132,7 +138,11 @@ void Bridge::listPlayers() {
 
 void Bridge::onNameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
   if (!isPlayerName(name)) return;
-  players_.erase(name);
+  if (const auto gone = players_.find(name); gone != players_.end()) {
+    const QString owner = gone->second.owner;
+    players_.erase(gone);
+    forgetOwner(owner);
+  }
   if (!newOwner.isEmpty()) {
     addPlayer(name, newOwner);
   } else {
@@ -140,11 +150,17 @@ void Bridge::onNameOwnerChanged(const QString& name, const QString&, const QStri
   }
 }
 
+void Bridge::forgetOwner(const QString& owner) {
+  if (!playerOwnedBy(owner)) intake_.forget(owner);
+}
+
 void Bridge::addPlayer(const QString& name, const QString& owner) {
   Player player;
   player.owner = owner;
   player.appeared = ++counter_;
   players_[name] = player;
+  // Before the first GetAll: its answer is then never older than a signal.
+  intake_.listen(owner);
   load(name);
   update();
 }
@@ -207,31 +223,29 @@ Bridge::Player* Bridge::playerOwnedBy(const QString& owner, QString* name) {
   return nullptr;
 }
 
-void Bridge::onPropertiesChanged(const QDBusMessage& message) {
+void Bridge::applyChanges(const QString& owner, PlayerChanges changes) {
   QString name;
-  if (!playerOwnedBy(message.service(), &name)) return;
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.value(0).metaType() != QMetaType::fromType<QString>() ||
-      arguments.value(0).toString() != kPlayerInterface) {
-    return;
+  Player* player = playerOwnedBy(owner, &name);
+  if (!player) return;
+  if (!changes.player.isEmpty()) applyProperties(name, changes.player);
+  if (changes.seekedTo) {
+    player->position = *changes.seekedTo;
+    if (followed_ == name) publishSoon();
   }
-  const auto changed = variantMap(arguments.value(1));
-  if (changed) applyProperties(name, *changed);
   // Properties a player only says have changed are fetched.
-  const QVariant invalidated = arguments.value(2);
-  if (invalidated.metaType() == QMetaType::fromType<QStringList>() &&
-      !invalidated.toStringList().isEmpty()) {
-    load(name);
-  }
+  if (changes.reloadPlayer) load(name);
 }
 
-void Bridge::onSeeked(const QDBusMessage& message) {
+void Bridge::playerQuieted(const QString& owner, bool listening) {
   QString name;
-  Player* player = playerOwnedBy(message.service(), &name);
+  Player* player = playerOwnedBy(owner, &name);
   if (!player) return;
-  if (const auto position = microseconds(message.arguments().value(0))) {
-    player->position = *position;
-    if (followed_ == name) publishSoon();
+  if (listening) {
+    // What it changed meanwhile went unheard.
+    load(name);
+  } else if (!std::exchange(player->toldFlooding, true)) {
+    report(name.toStdString() + " sent more than " + std::to_string(SignalIntake::kMaxSignals) +
+           " signals (or 8 MiB of them) within 0.1 s; it is not listened to for 2 s at a time");
   }
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "bridge/ArtworkFetcher.h"
+#include "bridge/PlayerChanges.h"
+#include "bridge/SignalIntake.h"
 #include "bridge/TrackMetadata.h"
 #include "protocol/ContainerWriter.h"
 
@@ -54,8 +56,6 @@ class Bridge : public QObject {
 
  private slots:
   void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-  void onPropertiesChanged(const QDBusMessage& message);
-  void onSeeked(const QDBusMessage& message);
   void onBusDisconnected();
 
  private:
@@ -70,12 +70,18 @@ class Bridge : public QObject {
     // One GetAll at a time: what changes meanwhile is fetched once after it.
     bool loadPending = false;
     bool loadAgain = false;
+    bool toldFlooding = false;
   };
 
   void listPlayers();
   void addPlayer(const QString& name, const QString& owner);
   void load(const QString& name);
   void applyProperties(const QString& name, const QVariantMap& properties);
+  // What a player's signals changed, as SignalIntake hands it over.
+  void applyChanges(const QString& owner, PlayerChanges changes);
+  void playerQuieted(const QString& owner, bool listening);
+  // Stops listening to a player's unique name once it owns no name of ours.
+  void forgetOwner(const QString& owner);
   void requestPosition();
   Player* playerOwnedBy(const QString& owner, QString* name = nullptr);
   // Calls `method` on `service`; `done` gets the reply when one came in time.
@@ -123,6 +129,7 @@ class Bridge : public QObject {
   QTimer tick_;
   QTimer publishSoon_;
   std::string lastProblem_;
+  SignalIntake intake_;
   // Last, so that it stops before anything its results reach goes.
   ArtworkFetcher artwork_;
 };

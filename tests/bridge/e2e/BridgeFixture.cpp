@@ -135,6 +135,28 @@ QProcess& BridgeFixture::startScriptedPlayer() {
   return player;
 }
 
+QProcess& BridgeFixture::startFloodingPlayer(const QStringList& arguments) {
+  // Debian's python, where python3-dbus is: not whichever python3 is first on PATH.
+  QProcess& player = startProcess("/usr/bin/python3",
+                                  QStringList{QStringLiteral(VESK_FLOODING_PLAYER)} + arguments);
+  EXPECT_TRUE(awaitOutput(player, "ready", std::chrono::seconds(20)))
+      << player.readAllStandardError().toStdString()
+      << "(python3-dbus, from scripts/packages.txt, must be installed)";
+  return player;
+}
+
+bool BridgeFixture::awaitOutput(QProcess& process, const QByteArray& word,
+                                std::chrono::milliseconds timeout) {
+  QByteArray heard;
+  return waitFor(
+      [&] {
+        process.waitForReadyRead(50);
+        heard += process.readAllStandardOutput();
+        return heard.contains(word);
+      },
+      timeout);
+}
+
 void BridgeFixture::say(QProcess& player, const QString& line) {
   player.write((line + '\n').toUtf8());
   EXPECT_TRUE(player.waitForBytesWritten(5000));

@@ -49,6 +49,12 @@ class BridgeFixture : public testing::Test {
   QProcess& startScriptedPlayer();
   // Hands the scripted player one line and waits until it has acted on it.
   static void say(QProcess& player, const QString& line);
+  // Starts flooding_player.py (its own comment says what the arguments ask)
+  // and waits until it owns its name.
+  QProcess& startFloodingPlayer(const QStringList& arguments);
+  // Waits until `process` has written `word` on its standard output.
+  static bool awaitOutput(QProcess& process, const QByteArray& word,
+                          std::chrono::milliseconds timeout);
   QProcess& startProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& extra = {});
 
