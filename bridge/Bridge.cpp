@@ -351,6 +351,7 @@ void Bridge::publishArtwork() {
 }
 
 void Bridge::artworkFetched(const QString& artUrl, const Artwork& artwork) {
+  if (!artwork.note.empty()) report(artwork.note);
   // The artwork of a URL that a newer track has left behind is dropped.
   if (artUrl != wantedArtUrl_) return;
   if (artwork.outcome == Artwork::Outcome::Unchanged) {
