@@ -9,7 +9,7 @@ flood: a player sends about 14,700 property changes a second for 10 s: the
 bridge's CPU in half-second windows after the flood, how long until it is
 idle again, and its resident memory before and after.
 
-bigflood: 2 and then 8 players (tests/bridge/e2e/flooding_player.py) each
+bigflood: 2 and then 8 players (tests/bridge/e2e/mpris_test_player.py) each
 send 4,000 signals of about 50 KB as fast as the bus takes them: the session
 bus daemon's memory with no bridge and with one, the bridge's CPU and peak
 memory, and how long after the flood's end a player that starts then is
@@ -157,8 +157,8 @@ def flood(args):
         session.close()
 
 
-FLOODING_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
-                               "bridge", "e2e", "flooding_player.py")
+MPRIS_TEST_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                               "bridge", "e2e", "mpris_test_player.py")
 
 
 def state_title(session):
@@ -172,11 +172,11 @@ def state_title(session):
     return None
 
 
-def flooding_player(session, *arguments):
-    proc = session.start(["/usr/bin/python3", FLOODING_PLAYER] + list(arguments),
+def test_player(session, *arguments):
+    proc = session.start(["/usr/bin/python3", MPRIS_TEST_PLAYER] + list(arguments),
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     if proc.stdout.readline().strip() != "ready":
-        raise RuntimeError("the flooding player did not start (python3-dbus?)")
+        raise RuntimeError("the test player did not start (python3-dbus?)")
     return proc
 
 
@@ -187,7 +187,7 @@ def bigflood_once(args, players, with_bridge):
         bridge = session.bridge() if with_bridge else None
         base = status_kib(bus.pid, "VmRSS")
         start = cpu_seconds(bridge.pid) if bridge else 0
-        floods = [flooding_player(session, "flood%d" % i, "metadata", "4000")
+        floods = [test_player(session, "flood%d" % i, "metadata", "4000")
                   for i in range(players)]
         began = time.monotonic()
         for proc in floods:
@@ -202,7 +202,7 @@ def bigflood_once(args, players, with_bridge):
                 proc.terminate()
                 proc.wait()
             ended = time.monotonic()
-            flooding_player(session, "calm", "toggle", "0", "1")
+            test_player(session, "calm", "toggle", "0", "1")
             shown = None
             while time.monotonic() - ended < 30:
                 if state_title(session) == "calm":

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bridge/Bridge.h"
+#include "bridge/BridgeCommand.h"
 #include "bridge/Options.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
-#include "protocol/CommandURL.h"
 #include "protocol/ContainerWriter.h"
 #include "protocol/RuntimeDirectory.h"
 
@@ -39,18 +39,19 @@ int fail(const std::string& message) {
 // The handler's side: hands the URL to the running bridge and exits.
 int deliver(const std::string& socketPath, const std::string& url) {
   using Outcome = protocol::CommandDelivery::Outcome;
+  // A URL that is no command is refused here, whoever runs.
+  const ParsedBridgeCommand parsed = parseBridgeCommandURL(url);
+  if (!parsed.command) return fail(parsed.error);
   const auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
   switch (delivery.outcome) {
     case Outcome::Done:
       return 0;
     case Outcome::Refused:
       return fail(delivery.message);
-    case Outcome::NoServer: {
+    case Outcome::NoServer:
       // A bridge follows a player it was started beside; one started for a
       // single command would have nothing to carry it to yet.
-      const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
-      return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
-    }
+      return fail("no vesk-mpris runs to take the command");
     case Outcome::Unanswered:
       fail(delivery.message);
       return protocol::kExitUnanswered;

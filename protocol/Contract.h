@@ -56,6 +56,24 @@ inline constexpr char kSeekSeparator = '?';
 inline constexpr std::array<std::string_view, 4> kCommandWords = {
     kPreviousCommand, kTogglePlayCommand, kNextCommand, kSeekCommand};
 
+// What vesk-mpris adds for a widget that lets the user choose among several
+// players: state keys a player of its own need not write ("player", the
+// followed player's name; "players", every player as an object of "id",
+// "name" and "playing"), and commands only the bridge takes. The widget's
+// Parts ignore both.
+inline constexpr char kPlayerKey[] = "player";
+inline constexpr char kPlayersKey[] = "players";
+inline constexpr char kPlayerIdKey[] = "id";
+inline constexpr char kPlayerNameKey[] = "name";
+inline constexpr std::array<std::string_view, 2> kBridgeStateKeys = {kPlayerKey, kPlayersKey};
+// "vesk://choosePlayer?id=ID", ID percent-encoded: follow that player.
+inline constexpr char kChoosePlayerCommand[] = "choosePlayer";
+inline constexpr char kChoosePlayerQuery[] = "id=";
+// "vesk://raise": bring the followed player's window to the front.
+inline constexpr char kRaiseCommand[] = "raise";
+inline constexpr std::array<std::string_view, 2> kBridgeCommandWords = {kChoosePlayerCommand,
+                                                                        kRaiseCommand};
+
 // What the widget reads at most; anything past a cap is as if it were missing.
 inline constexpr std::size_t kMaxStateFileLength = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxArtworkFileLength = std::size_t{64} << 20;

@@ -25,6 +25,17 @@ TEST(StateRecord, AStateWithNoTrackHoldsOnlyPlaying) {
   EXPECT_EQ(encodeStateRecord(PlaybackState{}), R"({"playing":false})");
 }
 
+TEST(StateRecord, ThePlayersOfABridgeFollowTheTrackAsAnArrayOfObjects) {
+  PlaybackState state;
+  state.title = "Intro";
+  state.player = "Beta \"B\"";
+  state.players = {{"alpha", "Alpha", true}, {"beta.instance7", "Beta \"B\"", false}};
+  EXPECT_EQ(encodeStateRecord(state),
+            R"({"player":"Beta \"B\"","players":[{"id":"alpha","name":"Alpha","playing":true},)"
+            R"({"id":"beta.instance7","name":"Beta \"B\"","playing":false}],)"
+            R"("playing":false,"title":"Intro"})");
+}
+
 TEST(StateRecord, TimesAsADisplayShowsThem) {
   const std::pair<long long, const char*> elapsed[] = {
       {0, "0:00"},     {5, "0:05"},       {67, "1:07"},      {599, "9:59"},

@@ -135,10 +135,10 @@ QProcess& BridgeFixture::startScriptedPlayer() {
   return player;
 }
 
-QProcess& BridgeFixture::startFloodingPlayer(const QStringList& arguments) {
+QProcess& BridgeFixture::startTestPlayer(const QStringList& arguments) {
   // Debian's python, where python3-dbus is: not whichever python3 is first on PATH.
   QProcess& player = startProcess("/usr/bin/python3",
-                                  QStringList{QStringLiteral(VESK_FLOODING_PLAYER)} + arguments);
+                                  QStringList{QStringLiteral(VESK_MPRIS_TEST_PLAYER)} + arguments);
   EXPECT_TRUE(awaitOutput(player, "ready", std::chrono::seconds(20)))
       << player.readAllStandardError().toStdString()
       << "(python3-dbus, from scripts/packages.txt, must be installed)";
@@ -205,6 +205,13 @@ QByteArray BridgeFixture::bytes(const char* name) const {
 
 QJsonObject BridgeFixture::state() const {
   return QJsonDocument::fromJson(bytes("playbackstate.dat")).object();
+}
+
+bool BridgeFixture::shows(const QString& title, bool playing) const {
+  return waitFor([&] {
+    const QJsonObject now = state();
+    return now.value("title").toString() == title && now.value("playing").toBool() == playing;
+  });
 }
 
 void BridgeFixture::stop(QProcess& process) {

@@ -15,8 +15,8 @@ class BusFloodTest : public BridgeFixture {};
 TEST_F(BusFloodTest, TwoPlayersFloodingLargeMetadataNeverStopTheBridgeReading) {
   QProcess& bridge = startBridge();
   // About 200 MB of signals each.
-  QProcess& first = startFloodingPlayer({"floodA", "metadata", "4000"});
-  QProcess& second = startFloodingPlayer({"floodB", "metadata", "4000"});
+  QProcess& first = startTestPlayer({"floodA", "metadata", "4000"});
+  QProcess& second = startTestPlayer({"floodB", "metadata", "4000"});
   EXPECT_TRUE(awaitOutput(first, "done", 120s));
   EXPECT_TRUE(awaitOutput(second, "done", 120s));
   // Read to the end: the newest of the player that started playing last.
