@@ -14,6 +14,10 @@ send 4,000 signals of about 50 KB as fast as the bus takes them: the session
 bus daemon's memory with no bridge and with one, the bridge's CPU and peak
 memory, and how long after the flood's end a player that starts then is
 shown.
+
+toggle: a player plays; another toggles between playing and paused 1,000
+times a second for 10 s: the bridge's CPU over the toggling, and how often
+the title shown changed, read every 5 ms.
 """
 
 import argparse
@@ -224,15 +228,41 @@ def bigflood(args):
         bigflood_once(args, players, True)
 
 
+def toggle(args):
+    session = Session(args.bridge, args.player)
+    try:
+        bridge = session.bridge()
+        test_player(session, "calm", "plays")
+        time.sleep(0.5)
+        start = cpu_seconds(bridge.pid)
+        began = time.monotonic()
+        toggler = test_player(session, "toggler", "toggle", "10", "1000")
+        shown = state_title(session)
+        changes = 0
+        while time.monotonic() - began < 10.5:
+            now = state_title(session)
+            if now and now != shown:
+                changes += 1
+                shown = now
+            time.sleep(0.005)
+        cpu = cpu_seconds(bridge.pid) - start
+        seconds = time.monotonic() - began
+        toggler.stdout.readline()
+        print("toggle    bridge %.1f %% of a core over %.1f s of toggling; the title shown "
+              "changed %d times" % (100 * cpu / seconds, seconds, changes), flush=True)
+    finally:
+        session.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bridge", required=True)
     parser.add_argument("--player", required=True)
     parser.add_argument("--seconds", type=int, default=20)
-    parser.add_argument("what", nargs="*", default=["churn", "flood", "bigflood"])
+    parser.add_argument("what", nargs="*", default=["churn", "flood", "bigflood", "toggle"])
     args = parser.parse_args()
     for what in args.what:
-        {"churn": churn, "flood": flood, "bigflood": bigflood}[what](args)
+        {"churn": churn, "flood": flood, "bigflood": bigflood, "toggle": toggle}[what](args)
 
 
 if __name__ == "__main__":
