@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/ApplicationIcon.h"
+#include "host/BridgeProcess.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
 #include "host/MissingHandlerNotice.h"
@@ -152,6 +153,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     });
   }
   const MissingHandlerNotice missingHandler(err);
+  const BridgeProcess bridge(err);
 
   CloseKeys closeKeys;
   surface->installEventFilter(&closeKeys);
