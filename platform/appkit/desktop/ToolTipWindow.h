@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWindow>
 
+#include "platform/appkit/drawing/DisplayText.h"
+
 namespace appkit {
 
 // A small window of its own that shows a tooltip's text beside the pointer:
@@ -13,7 +15,7 @@ namespace appkit {
 class ToolTipWindow : public QWindow {
  public:
   // At most this much of a very long text is shown, then an ellipsis.
-  static constexpr int kLongestText = 1000;
+  static constexpr int kLongestText = kLongestDisplayText;
 
   ToolTipWindow();
 
