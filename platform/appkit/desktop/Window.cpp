@@ -7,9 +7,10 @@
 
 #include "platform/appkit/ViewLayers.h"
 #include "platform/appkit/controls/Control.h"
-#include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/MenuColors.h"
+#include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/Clock.h"
@@ -49,8 +50,11 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame) {
-  // A tooltip stays where it was put: moved away from, it goes.
-  if (frame.origin != frame_.origin) hideToolTip();
+  // A tooltip or a menu stays where it was put: moved away from, it goes.
+  if (frame.origin != frame_.origin) {
+    hideToolTip();
+    closeMenu();
+  }
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
@@ -88,8 +92,14 @@ void Window::show() {
   setScreen(Screen::forQScreen(surface_->screen()));
 }
 
+void Window::setLevel(WindowLevel level) {
+  level_ = level;
+  if (surface_) surface_->setLevel(level);
+}
+
 void Window::hide() {
   hideToolTip();
+  closeMenu();
   if (surface_) surface_->hide();
 }
 
@@ -138,10 +148,17 @@ void Window::setBackgroundColor(const QColor& color) {
 }
 
 void Window::sendEvent(const Event& event) {
-  if (event.type == Event::Type::MouseDown) hideToolTip();
+  if (event.type == Event::Type::MouseDown) {
+    hideToolTip();
+    closeMenu();
+  }
   switch (event.type) {
     case Event::Type::MouseDown: {
       auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
+      if (event.clickCount > 1) {
+        if (target && !dynamic_cast<Control*>(target.get())) target->mouseDown(event);
+        break;
+      }
       mouseTarget_ = target;
       if (target) target->mouseDown(event);
       break;
@@ -160,8 +177,20 @@ void Window::sendEvent(const Event& event) {
 
 bool Window::sendKeyEvent(const KeyEvent& event) {
   hideToolTip();
+  if (auto* menu = shownMenu()) return menu->handleKey(event);
   keepFocusOnShownControl();
   switch (event.key) {
+    case KeyEvent::Key::ContextMenu: {
+      // Beneath the focused control, else near the window's corner.
+      Point at{8.0, 8.0};
+      if (const auto focused = firstResponder()) {
+        const Rect own = focused->bounds();
+        const Point centre = focused->convertPointToView(Point{own.midX(), own.midY()}, nullptr);
+        at = Point{centre.x - own.width() / 2.0, centre.y + own.height() / 2.0};
+      }
+      showMenu(at, true);
+      return shownMenu() != nullptr;
+    }
     case KeyEvent::Key::Tab:
       selectNextKeyView();
       return true;
@@ -282,7 +311,7 @@ void Window::keepFocusOnShownControl() {
 std::shared_ptr<View> Window::toolTipOwnerAt(Point location) const {
   if (!contentView_) return nullptr;
   for (auto view = contentView_->hitTest(location); view; view = view->superview()) {
-    if (dynamic_cast<const TextField*>(view.get())) return view;
+    if (view->hasToolTip()) return view;
   }
   return nullptr;
 }
@@ -310,9 +339,8 @@ void Window::pointerLeft() {
 
 void Window::showToolTipIfResting() {
   const auto owner = toolTipOwnerAt(pointer_);
-  const auto* field = dynamic_cast<const TextField*>(owner.get());
-  if (!field || !surface_ || !surface_->isVisible()) return;
-  const std::string text = field->toolTip();
+  if (!owner || !surface_ || !surface_->isVisible() || shownMenu()) return;
+  const std::string text = owner->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
   // Below the pointer, clear of its arrow.
@@ -332,6 +360,27 @@ void Window::hideToolTip() {
 
 ToolTipWindow* Window::shownToolTip() const {
   return toolTip_ && toolTip_->isVisible() ? toolTip_.get() : nullptr;
+}
+
+void Window::showMenu(Point location, bool fromKeyboard) {
+  hideToolTip();
+  if (!menuProvider_ || !surface_ || !surface_->isVisible()) return;
+  std::vector<MenuItem> items = menuProvider_();
+  if (items.empty()) return;
+  if (!menu_) menu_ = std::make_unique<MenuWindow>();
+  const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
+  const QPoint anchor = surface_->mapToGlobal(
+      QPoint(static_cast<int>(std::lround(location.x)), static_cast<int>(std::lround(location.y))));
+  menu_->popUp(Menu(std::move(items)), MenuColors::forAppearance(*look), anchor, surface_.get(),
+               fromKeyboard);
+}
+
+MenuWindow* Window::shownMenu() const {
+  return menu_ && menu_->isOpen() ? menu_.get() : nullptr;
+}
+
+void Window::closeMenu() {
+  if (menu_) menu_->dismiss();
 }
 
 void Window::displayIfNeeded() {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/appkit/desktop/AccessibleWindow.h"
+#include "platform/appkit/desktop/KeyTranslation.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/RunLoop.h"
@@ -29,15 +30,21 @@ WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translu
 }
 
 void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget) {
-  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
-  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
-  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
-  setFlags(kept);
+  setLevel(level);
   if (!desktopWidget) return;
   // The states go onto the unmapped window, where Qt merges its own in at
   // the mapping (a window manager reads them only then).
   create();
   X11WindowHints::markAsDesktopWidget(winId());
+}
+
+void WindowSurface::setLevel(WindowLevel level) {
+  // Qt turns the hints into the window manager's states: set on the window
+  // before it maps, asked for while it is mapped.
+  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
+  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
+  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
+  if (kept != flags()) setFlags(kept);
 }
 
 bool WindowSurface::startMove(QPointF pointerOnScreen) {
@@ -105,6 +112,11 @@ Event eventFrom(Event::Type type, const QMouseEvent& event) {
 }  // namespace
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const QPointF p = event->position();
+    foundation::RunLoop::deliver([&] { owner_.showMenu({p.x(), p.y()}, false); });
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   const Event pressed = eventFrom(Event::Type::MouseDown, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(pressed); });
@@ -121,59 +133,19 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
   foundation::RunLoop::deliver([&] { owner_.sendEvent(dragged); });
 }
 
+void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt sends it after the second press, which went its own way already.
+  if (event->button() != Qt::LeftButton) return;
+  Event second = eventFrom(Event::Type::MouseDown, *event);
+  second.clickCount = 2;
+  foundation::RunLoop::deliver([&] { owner_.sendEvent(second); });
+}
+
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Event released = eventFrom(Event::Type::MouseUp, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(released); });
 }
-
-namespace {
-KeyEvent::Key keyFrom(const QKeyEvent& event) {
-  using Key = KeyEvent::Key;
-  // Modified keys are someone else's (Ctrl+Q closes the host), but Shift+Tab.
-  const auto modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-  if (modifiers != Qt::NoModifier) return Key::Other;
-  switch (event.key()) {
-    case Qt::Key_Tab:
-      return (event.modifiers() & Qt::ShiftModifier) ? Key::Backtab : Key::Tab;
-    case Qt::Key_Backtab:
-      return Key::Backtab;
-    case Qt::Key_Space:
-      return Key::Space;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return Key::Return;
-    case Qt::Key_Left:
-      return Key::Left;
-    case Qt::Key_Right:
-      return Key::Right;
-    case Qt::Key_Up:
-      return Key::Up;
-    case Qt::Key_Down:
-      return Key::Down;
-    case Qt::Key_PageUp:
-      return Key::PageUp;
-    case Qt::Key_PageDown:
-      return Key::PageDown;
-    case Qt::Key_Home:
-      return Key::Home;
-    case Qt::Key_End:
-      return Key::End;
-    case Qt::Key_MediaPlay:
-      return Key::MediaPlay;
-    case Qt::Key_MediaPause:
-      return Key::MediaPause;
-    case Qt::Key_MediaTogglePlayPause:
-      return Key::MediaPlayPause;
-    case Qt::Key_MediaNext:
-      return Key::MediaNext;
-    case Qt::Key_MediaPrevious:
-      return Key::MediaPrevious;
-    default:
-      return Key::Other;
-  }
-}
-}  // namespace
 
 bool WindowSurface::event(QEvent* event) {
   if (event->type() == QEvent::Leave) {
@@ -183,7 +155,7 @@ bool WindowSurface::event(QEvent* event) {
 }
 
 void WindowSurface::keyPressEvent(QKeyEvent* event) {
-  const KeyEvent key{keyFrom(*event), event->isAutoRepeat()};
+  const KeyEvent key = keyEventFrom(*event);
   if (key.key == KeyEvent::Key::Other) {
     event->ignore();
     return;

@@ -23,6 +23,9 @@ class WindowSurface : public QWindow {
   // Before the surface is first shown: where it stays among the desktop's
   // windows, and whether it is a widget on the desktop (see Window).
   void setDesktopRole(WindowLevel level, bool desktopWidget);
+  // Moves it among the desktop's windows: before it is shown, or at once
+  // while it is (the window manager is asked).
+  void setLevel(WindowLevel level);
 
   // Asks the window manager to move the window with the pointer, now at
   // `pointerOnScreen` (global, in points) with the left button down; false
@@ -48,6 +51,7 @@ class WindowSurface : public QWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // Also the pointer leaving, which a QWindow has no handler of its own for.
   bool event(QEvent* event) override;
