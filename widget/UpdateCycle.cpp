@@ -29,6 +29,7 @@ void TodayViewController::timer(foundation::Timer*) {
     std::optional<PlaybackValues> values = decodePlaybackState(polled.bytes);
     // The track's length for a dragged knob's time, held back or not.
     rememberWrittenTimes(values);
+    playerList = PlayerList::fromValues(values);
     if (polled.heldBack) {
       const auto& held = *polled.heldBack;
       values = foundation::filteredDictionary(
@@ -74,6 +75,7 @@ void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
   lastPolled_.reset();
   const auto values = decodePlaybackState(data);
   rememberWrittenTimes(values);
+  playerList = PlayerList::fromValues(values);
   updateWithValues(values, animateIfNeeded, completionHandler);
 }
 
