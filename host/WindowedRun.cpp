@@ -136,7 +136,8 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   // height keeps it where the user put it.
   const auto followMove = [&] {
     appkit::Rect moved = window->frame();
-    moved.origin = {double(surface->x()), double(surface->y())};
+    const QPoint origin = window->surface()->originOnScreen();
+    moved.origin = {double(origin.x()), double(origin.y())};
     if (moved != window->frame()) window->setFrame(moved);
     if (moved.origin != kept) moveSettled.start();
   };
@@ -174,7 +175,8 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
 
   const int status = QGuiApplication::exec();
   if (instance) instance->onHandOver({});
-  followMove();
+  // quit() has closed the surface, so its position is Qt's guess by now:
+  // the place is the frame's, which followed every move.
   keepPlace();
   window->hide();
   return status;

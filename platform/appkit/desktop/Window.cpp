@@ -344,9 +344,7 @@ void Window::showToolTipIfResting() {
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
   // Below the pointer, clear of its arrow.
-  const QPoint global =
-      surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
-      QPoint(0, 20);
+  const QPoint global = surface_->mapToScreen(QPointF(pointer_.x, pointer_.y)) + QPoint(0, 20);
   toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
   toolTipView_ = owner;
 }
@@ -369,8 +367,7 @@ void Window::showMenu(Point location, bool fromKeyboard) {
   if (items.empty()) return;
   if (!menu_) menu_ = std::make_unique<MenuWindow>();
   const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
-  const QPoint anchor = surface_->mapToGlobal(
-      QPoint(static_cast<int>(std::lround(location.x)), static_cast<int>(std::lround(location.y))));
+  const QPoint anchor = surface_->mapToScreen(QPointF(location.x, location.y));
   menu_->popUp(Menu(std::move(items)), MenuColors::forAppearance(*look), anchor, surface_.get(),
                fromKeyboard);
 }

@@ -60,6 +60,18 @@ bool WindowSurface::startMove(QPointF pointerOnScreen) {
   return startSystemMove();
 }
 
+QPoint WindowSurface::originOnScreen() const {
+  if (const auto origin = X11WindowHints::originOnScreen(winId())) {
+    const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1.0;
+    return QPoint(qRound(origin->first / ratio), qRound(origin->second / ratio));
+  }
+  return mapToGlobal(QPoint(0, 0));
+}
+
+QPoint WindowSurface::mapToScreen(QPointF local) const {
+  return originOnScreen() + local.toPoint();
+}
+
 void WindowSurface::endMove() {
   if (moveAsked_) X11WindowHints::cancelMoveNotTaken(winId());
   moveAsked_ = false;
