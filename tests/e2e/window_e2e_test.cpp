@@ -169,6 +169,12 @@ class WidgetWindowTest : public TodayFixture {
             "players": [{"id": "alpha.instance7", "name": "Alpha", "playing": false},
                         {"id": "mpv", "name": "mpv", "playing": true}]})"));
   }
+  // The widget shown over that state; the view tree once the title shows.
+  QJsonObject startWithTwoPlayers() {
+    writeTwoPlayersState();
+    startToday();
+    return awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  }
   // The menu's window on the screen while it is open.
   std::optional<QRect> menuPlace() const {
     const auto info = xwininfo({"-name", "vesk-today menu"});
@@ -463,11 +469,8 @@ TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
 }
 
 TEST_F(WidgetWindowTest, ARightClickOpensTheMenuWhosePlayersReachTheHandlerWhenChosen) {
-  writeTwoPlayersState();
   const QString record = installRecordingHandler();
-  startToday();
-  const QJsonObject shown =
-      awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  const QJsonObject shown = startWithTwoPlayers();
   const QPoint onArt = *windowPlace() + frame(shown, "albumArt").center().toPoint();
   ASSERT_TRUE(moveAndClick(onArt, 3));
   ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
@@ -490,10 +493,8 @@ TEST_F(WidgetWindowTest, ARightClickOpensTheMenuWhosePlayersReachTheHandlerWhenC
 }
 
 TEST_F(WidgetWindowTest, TheMenuKeyOpensTheMenuWhichTheArrowsReturnAndEscapeWork) {
-  writeTwoPlayersState();
   const QString record = installRecordingHandler();
-  startToday();
-  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  startWithTwoPlayers();
   pointInto();
   // Escape closes the menu, not the widget.
   ASSERT_TRUE(xdotool({"key", "Menu"}));
@@ -519,11 +520,8 @@ TEST_F(WidgetWindowTest, TheMenuKeyOpensTheMenuWhichTheArrowsReturnAndEscapeWork
 }
 
 TEST_F(WidgetWindowTest, ADoubleClickOnTheArtworkAsksThePlayerToComeForward) {
-  writeTwoPlayersState();
   const QString record = installRecordingHandler();
-  startToday();
-  const QJsonObject shown =
-      awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  const QJsonObject shown = startWithTwoPlayers();
   const QPoint opened = *windowPlace();
   const QPoint onArt = opened + frame(shown, "albumArt").center().toPoint();
   ASSERT_TRUE(xdotool({"mousemove", QString::number(onArt.x()), QString::number(onArt.y()), "click",
@@ -619,6 +617,34 @@ class AccessibleWidgetTest : public WidgetWindowTest {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
   }
   static QJsonArray children(const QJsonObject& node) { return node["children"].toArray(); }
+  // Starts the AT-SPI client listening for `seconds`; true once it listens.
+  ::testing::AssertionResult listen(QProcess& listener, int seconds) const {
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    listener.setProcessEnvironment(env);
+    listener.start("/usr/bin/python3",
+                   {VESK_ATSPI_CLIENT, "vesk-today", "events", QString::number(seconds)});
+    if (!listener.waitForStarted(5000)) return ::testing::AssertionFailure() << "no client";
+    if (!waitFor([&] {
+          listener.waitForReadyRead(100);
+          return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+        })) {
+      return ::testing::AssertionFailure() << listener.readAllStandardError().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // What the listener heard, a line an announcement, once it has ended.
+  static QStringList heardBy(QProcess& listener) {
+    EXPECT_TRUE(listener.waitForFinished(15000));
+    return QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+  static QStringList namesIn(const QStringList& heard, const QString& kind) {
+    QStringList names;
+    for (const QString& line : heard) {
+      if (line.startsWith(kind)) names << line.mid(kind.size());
+    }
+    return names;
+  }
 
   QProcess bus;
   QString busAddress;
@@ -684,26 +710,13 @@ TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
   startToday();
   awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
   QProcess listener;
-  auto env = environment();
-  env.remove("XDG_DATA_DIRS");
-  listener.setProcessEnvironment(env);
-  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "8"});
-  ASSERT_TRUE(listener.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] {
-    listener.waitForReadyRead(100);
-    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
-  })) << listener.readAllStandardError().toStdString();
+  ASSERT_TRUE(listen(listener, 8));
   pointInto();
   ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Right"}));
   // A new track: its title is a new name.
   command("vesk://next");
-  ASSERT_TRUE(listener.waitForFinished(15000));
-  const QStringList heard =
-      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  QStringList focused;
-  for (const QString& line : heard) {
-    if (line.startsWith("focus ")) focused << line.mid(6);
-  }
+  const QStringList heard = heardBy(listener);
+  const QStringList focused = namesIn(heard, "focus ");
   EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
       << heard.join(" | ").toStdString();
   EXPECT_TRUE(heard.contains("value Seek position")) << heard.join(" | ").toStdString();
@@ -713,24 +726,14 @@ TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
 }
 
 TEST_F(AccessibleWidgetTest, TheMenuIsReadAsAMenuOfItemsThatFollowTheHighlight) {
-  writeTwoPlayersState();
   const QString record = installRecordingHandler();
-  startToday();
-  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  startWithTwoPlayers();
   const QJsonObject closed = accessibleTree();
   ASSERT_EQ(children(closed).size(), 1);
   EXPECT_EQ(children(closed)[0].toObject()["description"].toString(), "Playing in mpv");
 
   QProcess listener;
-  auto env = environment();
-  env.remove("XDG_DATA_DIRS");
-  listener.setProcessEnvironment(env);
-  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "6"});
-  ASSERT_TRUE(listener.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] {
-    listener.waitForReadyRead(100);
-    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
-  })) << listener.readAllStandardError().toStdString();
+  ASSERT_TRUE(listen(listener, 6));
   pointInto();
   ASSERT_TRUE(xdotool({"key", "--delay", "200", "Menu", "Down"}));
   ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
@@ -752,13 +755,8 @@ TEST_F(AccessibleWidgetTest, TheMenuIsReadAsAMenuOfItemsThatFollowTheHighlight) 
             (QStringList{"Alpha", "mpv", "Keep above other windows", "Start at login", "Quit"}));
   EXPECT_EQ(checked, QStringList{"mpv"}) << "the followed player";
 
-  ASSERT_TRUE(listener.waitForFinished(15000));
-  const QStringList heard =
-      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  QStringList focused;
-  for (const QString& line : heard) {
-    if (line.startsWith("focus ")) focused << line.mid(6);
-  }
+  const QStringList heard = heardBy(listener);
+  const QStringList focused = namesIn(heard, "focus ");
   EXPECT_EQ(focused, (QStringList{"Alpha", "mpv"})) << heard.join(" | ").toStdString();
 
   const Run pressed = atspi({"press", "Alpha"});
