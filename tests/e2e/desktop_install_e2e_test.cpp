@@ -127,16 +127,39 @@ TEST_F(InstalledTest, APathWithReservedCharactersIsQuotedAsTheRulesSay) {
   EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
 }
 
-// Debian 12's xdg-utils and GLib's gio read the same association and run the
-// same program, whichever of the two entries was made the default.
-TEST_F(InstalledTest, AfterXdgMimeDefaultQueryGioAndXdgOpenAgree) {
+// Out of the box one installed entry claims vesk://, the bridge's; Debian
+// 12's xdg-utils and GLib's gio then read the same association and run the
+// same program, whichever entry `xdg-mime default` made the default, the
+// player's too though it claims no type.
+TEST_F(InstalledTest, TheBridgeIsTheOneHandlerUntilXdgMimeDefaultChoosesAnother) {
   ASSERT_TRUE(install(prefix.path()));
+  const QString applications = prefix.filePath("share/applications");
+  QStringList claiming;
+  for (const QString& name : QDir(applications).entryList({"*.desktop"})) {
+    if (read(applications + "/" + name)
+            .contains(QRegularExpression("\nMimeType=[^\n]*x-scheme-handler/vesk;"))) {
+      claiming << name;
+    }
+  }
+  EXPECT_EQ(claiming, QStringList{"vesk-mpris.desktop"});
+  // What a package's trigger makes of the entries, and what both tools find in it.
+  ASSERT_EQ(tool("update-desktop-database", {applications}).exitCode, 0);
+  EXPECT_TRUE(read(applications + "/mimeinfo.cache")
+                  .contains("\nx-scheme-handler/vesk=vesk-mpris.desktop;\n"))
+      << read(applications + "/mimeinfo.cache").toStdString();
+
   VirtualDisplay display;  // xdg-open hands URLs to applications only on a display
   ASSERT_TRUE(display.running());
   auto env = environment();
   env.insert("DISPLAY", QString::fromStdString(display.display()));
   env.insert("XAUTHORITY", display.environment().value("XAUTHORITY"));
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  EXPECT_EQ(tool("xdg-mime", {"query", "default", "x-scheme-handler/vesk"}, env).out,
+            "vesk-mpris.desktop\n");
+  EXPECT_TRUE(tool("gio", {"mime", "x-scheme-handler/vesk"}, env)
+                  .out.startsWith("Default application for “x-scheme-handler/vesk”: "
+                                  "vesk-mpris.desktop\nRegistered applications:\n"
+                                  "\tvesk-mpris.desktop\n"));
 
   for (const QString entry : {"vesk-player.desktop", "vesk-mpris.desktop"}) {
     const Run made = tool("xdg-mime", {"default", entry, "x-scheme-handler/vesk"}, env);
@@ -151,7 +174,13 @@ TEST_F(InstalledTest, AfterXdgMimeDefaultQueryGioAndXdgOpenAgree) {
       // The player's handler starts the player, which takes the command.
       EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
       EXPECT_TRUE(waitFor([&] { return serverProcess().has_value(); }));
-      EXPECT_TRUE(state().contains("title"));
+      EXPECT_TRUE(waitFor([&] { return state().contains("title"); }));
+      // GIO launches it too, as the widget's own opener does.
+      const bool wasPlaying = state()["playing"].toBool();
+      const Run launched = tool("gio", {"open", "vesk://togglePlay"}, env);
+      EXPECT_EQ(launched.exitCode, 0) << launched.err.toStdString();
+      EXPECT_TRUE(waitFor([&] { return state()["playing"].toBool() != wasPlaying; }))
+          << "gio open did not reach the player";
     } else {
       // The bridge's handler starts no bridge, and says so: it was the one run.
       EXPECT_NE(opened.exitCode, 0);
@@ -209,6 +238,14 @@ TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
         "./usr/share/metainfo/com.vesk.today.metainfo.xml",
         "./usr/share/doc/vesk-today/copyright"}) {
     EXPECT_TRUE(listing.contains(QString(" ") + file + "\n")) << file;
+  }
+  // One handler of vesk:// comes with it: the bridge.
+  const QString unpacked = prefix.filePath("unpacked");
+  ASSERT_EQ(tool("dpkg-deb", {"-x", deb, unpacked}).exitCode, 0);
+  for (const char* entry : {"vesk-today", "vesk-player", "vesk-mpris"}) {
+    const QString text = read(unpacked + "/usr/share/applications/" + entry + ".desktop");
+    EXPECT_EQ(text.contains("\nMimeType=x-scheme-handler/vesk;\n"), entry == QString("vesk-mpris"))
+        << entry;
   }
   // Depends as dpkg-shlibdeps found it in the binaries.
   const QString depends = tool("dpkg-deb", {"--field", deb, "Depends"}).out;
