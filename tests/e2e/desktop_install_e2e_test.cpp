@@ -74,7 +74,12 @@ TEST_F(InstalledTest, EveryFileIsInPlaceAndPassesTheDistributionsChecks) {
     EXPECT_TRUE(read(file).contains("\nExec=" + prefix.filePath("bin/") + entry))
         << read(file).toStdString();
   }
-  EXPECT_TRUE(read(share + "/applications/vesk-today.desktop").contains("\nIcon=vesk-today\n"));
+  // The menu shows a name a person gives it, and what kind of program it is.
+  const QString launcher = read(share + "/applications/vesk-today.desktop");
+  for (const char* line :
+       {"\nIcon=vesk-today\n", "\nName=Vesk Today\n", "\nGenericName=Now Playing\n"}) {
+    EXPECT_TRUE(launcher.contains(line)) << line;
+  }
 
   const Run metainfo = tool(
       "appstreamcli", {"validate", "--no-net", share + "/metainfo/com.vesk.today.metainfo.xml"});
@@ -198,9 +203,23 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
   EXPECT_EQ(on.exitCode, 0) << on.err.toStdString();
   EXPECT_EQ(on.out, "vesk-today: starts at login from now on (" + entry + ")\n");
   EXPECT_TRUE(read(entry).contains("\nExec=" + program + "\n")) << read(entry).toStdString();
+  EXPECT_TRUE(read(entry).contains("\nTryExec=" + program + "\n")) << read(entry).toStdString();
   const Run checked = tool("desktop-file-validate", {entry});
   EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
   EXPECT_EQ(checked.out, "");
+
+  // As a session starts it: GIO loads and launches the entry while the
+  // program is there (with no display the widget says so and ends), and
+  // refuses it once the program is gone, as after `apt remove`.
+  auto login = environment();
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"}) login.remove(name);
+  const Run launched = tool("gio", {"launch", entry}, login);
+  EXPECT_EQ(launched.exitCode, 0) << launched.err.toStdString();
+  ASSERT_TRUE(QFile::rename(program, program + ".removed"));
+  const Run refused = tool("gio", {"launch", entry}, login);
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_TRUE(refused.err.contains("Unable to load")) << refused.err.toStdString();
+  ASSERT_TRUE(QFile::rename(program + ".removed", program));
 
   const Run off = tool(program, {"--autostart=off"});
   EXPECT_EQ(off.exitCode, 0);
