@@ -162,6 +162,15 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
     EXPECT_TRUE(state.contains(hint)) << hint << " missing from " << state.toStdString();
   }
   EXPECT_FALSE(state.contains("_NET_WM_STATE_ABOVE"));
+  // A small utility window of its own fixed size, which tiling window managers float.
+  EXPECT_TRUE(xprop({"-id", id, "_NET_WM_WINDOW_TYPE"})
+                  .contains("= _NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_WINDOW_TYPE_NORMAL"));
+  const QString hints = xprop({"-id", id, "WM_NORMAL_HINTS"});
+  const auto least = QRegularExpression("minimum size: (\\d+) by (\\d+)").match(hints);
+  const auto most = QRegularExpression("maximum size: (\\d+) by (\\d+)").match(hints);
+  ASSERT_TRUE(least.hasMatch() && most.hasMatch()) << hints.toStdString();
+  EXPECT_EQ(least.captured(0).section(':', 1), most.captured(0).section(':', 1));
+  EXPECT_EQ(least.captured(1), "320");
   // On every desktop. openbox keeps that in _NET_WM_DESKTOP alone: it supports
   // no _NET_WM_STATE_STICKY and drops it from the state it writes back.
   EXPECT_TRUE(xprop({"-id", id, "_NET_WM_DESKTOP"}).contains("= 4294967295"));

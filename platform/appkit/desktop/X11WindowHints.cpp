@@ -80,6 +80,20 @@ void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
   xcb_flush(connection);
 }
 
+void X11WindowHints::markAsUtility(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  const xcb_atom_t type = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+  std::vector<xcb_atom_t> types;
+  for (const char* name : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL"}) {
+    if (const xcb_atom_t atom = atomNamed(connection, name)) types.push_back(atom);
+  }
+  if (!type || types.empty()) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), type,
+                      XCB_ATOM_ATOM, 32, types.size(), types.data());
+  xcb_flush(connection);
+}
+
 bool X11WindowHints::isX11() {
   return x11Connection() != nullptr;
 }

@@ -13,6 +13,11 @@ class X11WindowHints {
   // also leave out of their window switchers. Qt adds its own states (above,
   // below) to these when it maps the window.
   static void markAsDesktopWidget(std::uintptr_t window);
+  // For a window not yet mapped: a small utility window
+  // (_NET_WM_WINDOW_TYPE_UTILITY, then _NORMAL for a window manager that
+  // knows no utilities), which tiling window managers float. Qt writes the
+  // type anew whenever the window's flags change: mark it again after.
+  static void markAsUtility(std::uintptr_t window);
   // Whether the application runs on X11.
   static bool isX11();
   // Asks the window manager to move the window with the pointer, which is at
