@@ -102,6 +102,7 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {
+    options.given.insert(name);
     othersGiven |= name != "--autostart";
     if (name == "--help" || name == "--version" || name == "--describe" || name == "--above") {
       (name == "--help"      ? help

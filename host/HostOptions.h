@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct HostOptions {
   std::optional<std::string> describeFilePath;  // windowed: written on SIGUSR1
   bool above = false;                           // windowed: over other windows, not below
   bool autostart = false;                       // Action::Autostart: on or off
+  std::set<std::string> given;                  // the options on the command line, by name
 
   // --snapshot and --describe run without a window.
   bool headless() const { return snapshotPath.has_value() || describe; }

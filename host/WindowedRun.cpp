@@ -15,6 +15,7 @@
 #include "host/ApplicationIcon.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
+#include "host/HandOverResponder.h"
 #include "host/MissingHandlerNotice.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
@@ -156,11 +157,12 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  HandOverResponder handOver(widgetHost);
   if (instance) {
-    instance->onHandOver([&] {
-      surface->raise();
-      surface->requestActivate();
-    });
+    instance->onHandOver(
+        [&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {
+          handOver.respond(arguments, std::move(answer));
+        });
   }
   const MissingHandlerNotice missingHandler(err);
 

@@ -14,6 +14,7 @@
 
 #include "host/Autostart.h"
 #include "host/DisplayPlatform.h"
+#include "host/HandOverReply.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
@@ -52,10 +53,11 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   std::unique_ptr<host::SingleInstance> instance;
   if (!options.headless()) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    instance = host::SingleInstance::claim(runtime ? runtime : "");
+    instance = host::SingleInstance::claim(runtime ? runtime : "",
+                                           std::vector<std::string>(argv + 1, argv + argc));
     switch (instance->outcome()) {
       case host::SingleInstance::Outcome::HandedOver:
-        std::cout << kProgram << ": the widget is open already; it was brought to the front\n";
+        host::reportHandOver(instance->reply(), std::cout, std::cerr);
         return 0;
       case host::SingleInstance::Outcome::NoAnswer:
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()

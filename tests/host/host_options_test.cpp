@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ TEST(HostOptions, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
   ASSERT_TRUE(windowed.options) << windowed.error;
   EXPECT_EQ(windowed.options->describeFilePath, "tree.json");
   EXPECT_EQ(parseHostOptions({"--width", "266"}).options->width, 266.0);
+  // What was given, apart from what a default holds, for a running widget to apply.
+  EXPECT_EQ(windowed.options->given, (std::set<std::string>{"--describe-file", "--width"}));
+  EXPECT_TRUE(parseHostOptions({}).options->given.empty());
   EXPECT_FALSE(windowed.options->headless());
 }
 

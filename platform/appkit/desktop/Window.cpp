@@ -13,6 +13,7 @@
 #include "platform/appkit/desktop/DisplayCycle.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
@@ -68,6 +69,20 @@ bool Window::canPlaceWindows() {
   return !QGuiApplication::platformName().startsWith("wayland");
 }
 
+void Window::orderFront() {
+  if (!surface_) return;
+  surface_->raise();
+  surface_->requestActivate();
+}
+
+bool Window::isKeyWindow() const {
+  return surface_ && surface_->isActive();
+}
+
+std::optional<bool> Window::isCovered() const {
+  if (!surface_ || !surface_->isVisible()) return std::nullopt;
+  return X11WindowHints::isCovered(surface_->winId());
+}
 
 void Window::setTitle(const std::string& title) {
   title_ = title;

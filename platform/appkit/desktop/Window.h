@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,14 @@ class Window : public std::enable_shared_from_this<Window> {
   // Whether the program puts its windows where it wants and reads where
   // they are: not on Wayland, where only the compositor knows.
   static bool canPlaceWindows();
+  // Asks to come to the front with the keyboard focus, as far as the window
+  // manager lets it (Wayland raises no window at a program's request).
+  void orderFront();
+  // Whether the window has the keyboard focus.
+  bool isKeyWindow() const;
+  // Whether another window lies over some of it; none where the window
+  // system does not say (see X11WindowHints::isCovered).
+  std::optional<bool> isCovered() const;
   // On every workspace and out of the taskbar, the pager and the window
   // switcher, as a widget on the desktop is; takes effect at show(). Only X11
   // lets a window ask for this: Wayland's shell keeps it an ordinary window.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace appkit {
 
@@ -18,6 +19,11 @@ class X11WindowHints {
   // knows no utilities), which tiling window managers float. Qt writes the
   // type anew whenever the window's flags change: mark it again after.
   static void markAsUtility(std::uintptr_t window);
+  // Whether another mapped window of the X server lies over some of the
+  // window's top-level frame (popups and tooltips, which come and go, aside).
+  // None off X11, and under XWayland, whose X server knows nothing of the
+  // compositor's own windows.
+  static std::optional<bool> isCovered(std::uintptr_t window);
   // Whether the application runs on X11.
   static bool isX11();
   // Asks the window manager to move the window with the pointer, which is at
