@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace host {
 // once it was asked to come to the front. On the wire a line
 // "vesk-today reply 1", then one "KEY VALUE" line a fact.
 struct HandOverReply {
-  static constexpr std::size_t kLargest = 64 * 1024;
+  static constexpr std::size_t kLargest = std::size_t{64} * 1024;
 
   enum class Front {
     Yes,      // no other window lies over it

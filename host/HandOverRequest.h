@@ -12,7 +12,7 @@ namespace host {
 // what it can. On the wire a header line, "vesk-today hand-over 1 N", then
 // the N arguments, each followed by a NUL (an argument holds none).
 struct HandOverRequest {
-  static constexpr std::size_t kLargest = 64 * 1024;
+  static constexpr std::size_t kLargest = std::size_t{64} * 1024;
   static constexpr std::size_t kMostArguments = 256;
 
   enum class Read { Complete, Incomplete, Invalid };

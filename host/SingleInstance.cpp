@@ -183,7 +183,7 @@ void SingleInstance::accept() {
     }
     connections_.push_back(std::make_shared<HandOverConnection>(
         fd, [this](const std::vector<std::string>& arguments,
-                   std::weak_ptr<HandOverConnection> connection) {
+                   const std::weak_ptr<HandOverConnection>& connection) {
           handOver_(arguments, [connection](const std::string& reply) {
             if (const auto open = connection.lock()) open->answer(reply);
           });
