@@ -32,14 +32,14 @@ TEST(DisplayPlatform, AWaylandSessionWithAnXServerGoesThroughX11UnlessTheUserCho
       {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}}, "xcb"},
       {{}, std::nullopt},
   };
-  for (const auto& [environment, platform] : cases) {
+  for (const Case& each : cases) {
     const auto chosen = host::preferredPlatform([&](const char* name) -> const char* {
-      const auto found = environment.find(name);
-      return found == environment.end() ? nullptr : found->second.c_str();
+      const auto found = each.environment.find(name);
+      return found == each.environment.end() ? nullptr : found->second.c_str();
     });
     std::string described;
-    for (const auto& [name, value] : environment) described += name + "=" + value + " ";
-    EXPECT_EQ(chosen, platform) << described;
+    for (const auto& [name, value] : each.environment) described += name + "=" + value + " ";
+    EXPECT_EQ(chosen, each.platform) << described;
   }
 }
 
