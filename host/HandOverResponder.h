@@ -20,8 +20,9 @@ namespace host {
 // each option and where the window stands.
 class HandOverResponder {
  public:
-  // How long the window manager is given to raise and focus the window.
-  static constexpr int kSettleMilliseconds = 1500;
+  // How long the window manager is given to raise and focus the window: the
+  // answer goes as soon as it has, so only one that never does costs this.
+  static constexpr int kSettleMilliseconds = 3000;
 
   explicit HandOverResponder(WidgetHost& widgetHost) : host_(widgetHost) {}
   HandOverResponder(const HandOverResponder&) = delete;

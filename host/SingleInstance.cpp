@@ -28,7 +28,7 @@ namespace {
 // starting, and then for its answer, which waits a little for the window
 // manager.
 constexpr auto kPatience = std::chrono::seconds(3);
-constexpr int kReplyPatienceMilliseconds = 5000;
+constexpr int kReplyPatienceMilliseconds = 8000;
 // Later ones that may wait for their answers at once; more are turned away.
 constexpr std::size_t kMostWaiting = 8;
 
