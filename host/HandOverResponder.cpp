@@ -19,6 +19,8 @@ std::string points(double width) {
 
 void HandOverResponder::respond(const std::vector<std::string>& arguments,
                                 SingleInstance::Answer answer) {
+  // Those answered before are stopped; they go now, outside their timers.
+  std::erase_if(waiting_, [](const auto& each) { return !each->answer; });
   auto waiting = std::make_unique<Waiting>();
   waiting->answer = std::move(answer);
   const auto parsed = parseHostOptions(arguments);
@@ -34,11 +36,7 @@ void HandOverResponder::respond(const std::vector<std::string>& arguments,
   if (answerIfSettled(*waiting, false)) return;
   Waiting* held = waiting.get();
   QObject::connect(&held->looking, &QTimer::timeout, [this, held] {
-    if (!answerIfSettled(*held, held->since.elapsed() >= kSettleMilliseconds)) return;
-    // Not from inside its own timer's signal: the next turn of the loop.
-    QTimer::singleShot(0, [this, held] {
-      std::erase_if(waiting_, [held](const auto& each) { return each.get() == held; });
-    });
+    answerIfSettled(*held, held->since.elapsed() >= kSettleMilliseconds);
   });
   held->looking.start(kLookMilliseconds);
   waiting_.push_back(std::move(waiting));
