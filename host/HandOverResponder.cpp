@@ -48,8 +48,7 @@ void HandOverResponder::apply(const HostOptions& options, HandOverReply& reply) 
     if (name == "--above") {
       if (!appkit::Window::canPlaceWindows()) {
         reply.ignored.push_back(
-            "--above was ignored: Wayland lets no program keep its window "
-            "above others");
+            "--above was ignored: Wayland lets no program keep its window above others");
       } else if (window.level() == appkit::WindowLevel::Above) {
         reply.applied.push_back("it keeps above other windows, as it did");
       } else {
@@ -62,7 +61,7 @@ void HandOverResponder::apply(const HostOptions& options, HandOverReply& reply) 
       reply.applied.push_back("it is " + points(options.width) + " points wide" +
                               (same ? ", as it was" : " from now on"));
     } else {
-      reply.ignored.push_back(name + " was ignored: it counts only for the widget it starts");
+      reply.ignored.push_back(name + " was ignored: it takes effect only when the widget starts");
     }
   }
 }

@@ -335,8 +335,9 @@ TEST_F(DesktopWindowTest, ASecondWidgetHandsItsOptionsOverAndSaysWhatHappened) {
             "vesk-today: the widget is open already; it was raised and has the keyboard focus\n"
             "vesk-today: it keeps above other windows from now on\n"
             "vesk-today: it is 400 points wide from now on\n");
-  EXPECT_EQ(above.err,
-            "vesk-today: --describe-file was ignored: it counts only for the widget it starts\n");
+  EXPECT_EQ(
+      above.err,
+      "vesk-today: --describe-file was ignored: it takes effect only when the widget starts\n");
   EXPECT_EQ(stacking().value(1), hexId);
   EXPECT_TRUE(xprop({"-id", window(), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(waitFor([&] {

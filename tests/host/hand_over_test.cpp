@@ -44,7 +44,7 @@ TEST(HandOverReply, WhatWasDoneComesThroughAsOneLineAFact) {
   sent.focused = true;
   sent.keptBelow = true;
   sent.applied = {"it is 400 points wide from now on", "two\nlines"};
-  sent.ignored = {"--describe-file was ignored: it counts only for the widget it starts"};
+  sent.ignored = {"--describe-file was ignored: it takes effect only when the widget starts"};
   const auto read = HandOverReply::decode(sent.encoded());
   ASSERT_TRUE(read);
   EXPECT_EQ(read->front, HandOverReply::Front::No);
@@ -105,15 +105,16 @@ TEST(HandOverReply, TheLaterOneSaysWhatReallyHappened) {
   reply.front = Front::Yes;
   reply.focused = true;
   reply.applied = {"it keeps above other windows from now on"};
-  reply.ignored = {"--describe-file was ignored: it counts only for the widget it starts"};
+  reply.ignored = {"--describe-file was ignored: it takes effect only when the widget starts"};
   std::ostringstream out;
   std::ostringstream err;
   host::reportHandOver(reply.encoded(), out, err);
   EXPECT_EQ(out.str(),
             "vesk-today: the widget is open already; it was raised and has the keyboard focus\n"
             "vesk-today: it keeps above other windows from now on\n");
-  EXPECT_EQ(err.str(),
-            "vesk-today: --describe-file was ignored: it counts only for the widget it starts\n");
+  EXPECT_EQ(
+      err.str(),
+      "vesk-today: --describe-file was ignored: it takes effect only when the widget starts\n");
   std::ostringstream earlier;
   host::reportHandOver("raised\n", earlier, err);
   EXPECT_EQ(earlier.str(),
