@@ -32,10 +32,15 @@ struct NumberRule {
   const char* wanted;
 };
 
+// The figure --width's rule spells out.
+static_assert(kNarrowestWidth == 266.0);
+
 const std::map<std::string, NumberRule>& numberOptions() {
   static const std::map<std::string, NumberRule> rules = {
       {"--width",
-       {&HostOptions::width, 0.0, true, 4096.0, "a width in points above 0 and up to 4096"}},
+       {&HostOptions::width, kNarrowestWidth, false, 4096.0,
+        "a width in points from 266 (the narrowest at which the buttons and the times fit) "
+        "to 4096"}},
       {"--after", {&HostOptions::after, 0.0, false, 3600.0, "seconds from 0 to 3600"}},
       {"--scale", {&HostOptions::scale, 0.0, true, 8.0, "a scale above 0 and up to 8"}},
   };
@@ -72,7 +77,7 @@ std::string hostUsageText() {
          "The window sits on the desktop below other windows, on every workspace;\n"
          "a second vesk-today hands over to the one already running.\n"
          "\n"
-         "  --width W             the widget's width in points (default 320)\n"
+         "  --width W             the widget's width in points, 266 to 4096 (default 320)\n"
          "  --above               keep the window above other windows instead\n"
          "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
          "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
@@ -97,6 +102,7 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {
+    options.given.insert(name);
     othersGiven |= name != "--autostart";
     if (name == "--help" || name == "--version" || name == "--describe" || name == "--above") {
       (name == "--help"      ? help

@@ -26,10 +26,13 @@ std::vector<appkit::MenuItem> WidgetMenu::items() const {
   using appkit::MenuItem;
   std::vector<MenuItem> items = widgetItems_ ? widgetItems_() : std::vector<MenuItem>();
   if (!items.empty()) items.push_back(MenuItem::separator());
-  // Each the opposite of how things stand as the menu opens.
-  const bool above = window_->level() == appkit::WindowLevel::Above;
-  items.push_back(
-      MenuItem::check("Keep above other windows", above, [this, above] { keepAbove(!above); }));
+  // Each the opposite of how things stand as the menu opens. Wayland lets
+  // no program keep its window above others: there the choice is left out.
+  if (appkit::Window::canPlaceWindows()) {
+    const bool above = window_->level() == appkit::WindowLevel::Above;
+    items.push_back(
+        MenuItem::check("Keep above other windows", above, [this, above] { keepAbove(!above); }));
+  }
   const bool atLogin = autostart_.isOn();
   items.push_back(
       MenuItem::check("Start at login", atLogin, [this, atLogin] { startAtLogin(!atLogin); }));

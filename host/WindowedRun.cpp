@@ -16,6 +16,7 @@
 #include "host/Autostart.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
+#include "host/HandOverResponder.h"
 #include "host/HostSettings.h"
 #include "host/MissingHandlerNotice.h"
 #include "host/ViewDescription.h"
@@ -84,6 +85,8 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   // A widget on the desktop, unless asked to stay in sight as a mini player
   // (--above, or its menu's choice from an earlier run).
   window->setDesktopWidget(true);
+  // Of its own size wherever it runs: tiling window managers float it.
+  window->setFixedSizeUtility(true);
   const HostSettings settings(HostSettings::defaultPath());
   const bool above = options.above || settings.keepAbove().value_or(false);
   window->setLevel(above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
@@ -108,19 +111,28 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     }));
   }
 
+  // Where the compositor alone places windows (Wayland) the place kept for
+  // the sessions that let the widget place itself is neither read nor
+  // overwritten with the nothing such a run knows of its own.
+  const bool placesItself = appkit::Window::canPlaceWindows();
   const WindowPlace place(WindowPlace::defaultPath());
   appkit::Rect frame = window->frame();
-  frame.origin = openingPlace(place, frame.size);
+  if (placesItself) frame.origin = openingPlace(place, frame.size);
   window->setFrame(frame);
   window->show();
   QWindow* surface = window->surface();
+  if (!placesItself && options.above) {
+    err << "vesk-today: --above does nothing here: Wayland lets no program keep its window "
+           "above others"
+        << std::endl;
+  }
 
   // The place is kept as soon as a move ends, not only at exit: at logout
   // the X server may go first, and the widget with it.
   foundation::Point kept = frame.origin;
   const auto keepPlace = [&] {
     const foundation::Point now = window->frame().origin;
-    if (now == kept) return;
+    if (!placesItself || now == kept) return;
     if (place.save(now)) {
       kept = now;
     } else {
@@ -157,11 +169,12 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  HandOverResponder handOver(widgetHost);
   if (instance) {
-    instance->onHandOver([&] {
-      surface->raise();
-      surface->requestActivate();
-    });
+    instance->onHandOver(
+        [&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {
+          handOver.respond(arguments, std::move(answer));
+        });
   }
   const MissingHandlerNotice missingHandler(err);
   const WidgetMenu menu(

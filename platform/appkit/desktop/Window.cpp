@@ -1,5 +1,6 @@
 #include "platform/appkit/desktop/Window.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
@@ -59,7 +61,31 @@ void Window::setFrame(const Rect& frame) {
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
                        static_cast<int>(frame.width()), static_cast<int>(frame.height()));
-  if (surface_ && surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  if (surface_ && surface_->geometry() != geometry) surface_->place(geometry);
+}
+
+void Window::setLevel(WindowLevel level) {
+  level_ = level;
+  if (surface_) surface_->setLevel(level);
+}
+
+bool Window::canPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith("wayland");
+}
+
+void Window::orderFront() {
+  if (!surface_) return;
+  surface_->raise();
+  surface_->requestActivate();
+}
+
+bool Window::isKeyWindow() const {
+  return surface_ && surface_->isActive();
+}
+
+std::optional<bool> Window::isCovered() const {
+  if (!surface_ || !surface_->isVisible()) return std::nullopt;
+  return X11WindowHints::isCovered(surface_->winId());
 }
 
 void Window::setTitle(const std::string& title) {
@@ -78,23 +104,18 @@ void Window::show() {
     compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
     surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
     surface_->setTitle(QString::fromStdString(title_));
-    surface_->setDesktopRole(level_, desktopWidget_);
+    surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
     if (!icon_.isNull()) surface_->setIcon(icon_);
   }
   if (frame_.isEmpty() && contentView_) {
     const Size fitting = contentView_->fittingSize();
     setFrame(Rect(frame_.x(), frame_.y(), fitting.width, fitting.height));
   }
-  surface_->setGeometry(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
-                              std::max(1, static_cast<int>(frame_.width())),
-                              std::max(1, static_cast<int>(frame_.height()))));
+  surface_->place(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
+                        std::max(1, static_cast<int>(frame_.width())),
+                        std::max(1, static_cast<int>(frame_.height()))));
   surface_->show();
   setScreen(Screen::forQScreen(surface_->screen()));
-}
-
-void Window::setLevel(WindowLevel level) {
-  level_ = level;
-  if (surface_) surface_->setLevel(level);
 }
 
 void Window::hide() {

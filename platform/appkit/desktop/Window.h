@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,27 @@ class Window : public std::enable_shared_from_this<Window> {
   // Without the desktop's title bar and border; takes effect at show().
   bool isFrameless() const { return frameless_; }
   void setFrameless(bool frameless) { frameless_ = frameless; }
-  // Where it stays among the desktop's windows; a shown window moves there
-  // at once.
+  // Where it stays among the desktop's windows; at once while shown.
   WindowLevel level() const { return level_; }
   void setLevel(WindowLevel level);
+  // A small utility window of its own fixed size: its type says so on X11
+  // (_NET_WM_WINDOW_TYPE_UTILITY) and its least size equals its greatest
+  // everywhere (X11's size hints, xdg-shell's min and max size), the terms
+  // in which tiling window managers and compositors float a window at its
+  // own size. The size still follows setFrame. Takes effect at show().
+  bool isFixedSizeUtility() const { return fixedSizeUtility_; }
+  void setFixedSizeUtility(bool utility) { fixedSizeUtility_ = utility; }
+  // Whether the program puts its windows where it wants and reads where
+  // they are: not on Wayland, where only the compositor knows.
+  static bool canPlaceWindows();
+  // Asks to come to the front with the keyboard focus, as far as the window
+  // manager lets it (Wayland raises no window at a program's request).
+  void orderFront();
+  // Whether the window has the keyboard focus.
+  bool isKeyWindow() const;
+  // Whether another window lies over some of it; none where the window
+  // system does not say (see X11WindowHints::isCovered).
+  std::optional<bool> isCovered() const;
   // On every workspace and out of the taskbar, the pager and the window
   // switcher, as a widget on the desktop is; takes effect at show(). Only X11
   // lets a window ask for this: Wayland's shell keeps it an ordinary window.
@@ -213,6 +231,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<std::string()> accessibilityDescription_;
   WindowLevel level_ = WindowLevel::Normal;
   bool desktopWidget_ = false;
+  bool fixedSizeUtility_ = false;
   QIcon icon_;
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;
