@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/LookSetting.h"
+
 namespace host {
 
 // What vesk-today was asked to do by its command line.
@@ -18,6 +20,7 @@ struct HostOptions {
   std::optional<std::string> describeFilePath;  // windowed: written on SIGUSR1
   bool above = false;                           // windowed: over other windows, not below
   bool autostart = false;                       // Action::Autostart: on or off
+  std::optional<LookChoice> appearance;         // none: the look kept, else dark
 
   // --snapshot and --describe run without a window.
   bool headless() const { return snapshotPath.has_value() || describe; }
