@@ -51,6 +51,9 @@ PortalLook::PortalLook(QDBusConnection bus, std::function<void(Preference)> chan
     : bus_(std::move(bus)), changed_(std::move(changed)) {
   if (!bus_.isConnected()) return;
   // The service name makes the bus deliver only what its owner sends.
+  // The slot's argument type is found by its name, which Qt knows only once
+  // the type is registered; nothing else may have done so yet.
+  qRegisterMetaType<QDBusVariant>();
   bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                SLOT(settingChanged(QString, QString, QDBusVariant)));
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "ReadAll");

@@ -2,64 +2,42 @@
 // headless on a fixed state record.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
-
-#include "TodayFixture.h"
+#include "LookFixture.h"
 
 namespace {
 
 // The references in looks/ were written by the widget before it had a choice
 // of look; should the dark look ever change on purpose, remake them with
 //   vesk-today --snapshot looks/dark@2x.png --scale 2 --after 0.5
-// run on looks/state.json as the current and last state.
-class LookSnapshotTest : public TodayFixture {
- protected:
-  void SetUp() override {
-    TodayFixture::SetUp();
-    ASSERT_TRUE(QDir().mkpath(container()));
-    ASSERT_TRUE(
-        QFile::setPermissions(container(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    for (const char* name : {"playbackstate.dat", "playbackstate-last.dat"}) {
-      ASSERT_TRUE(QFile::copy("looks/state.json", file(name))) << name;
-    }
-  }
-
-  QProcessEnvironment environment() const override {
-    auto env = TodayFixture::environment();
-    // No look the user chose on this machine reaches the test.
-    env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
-    return env;
-  }
-
-  QImage snapshot(double scale, const QStringList& extra = {}) const {
-    const QString path = scratch.filePath(QString("look-%1.png").arg(scale));
-    const Run run =
-        today(QStringList{"--snapshot", path, "--scale", QString::number(scale), "--after", "0.5"} +
-              extra);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    return QImage(path).convertToFormat(QImage::Format_ARGB32);
-  }
-
-  // How many pixels differ, 0 for the same picture; -1 for another size.
-  static qsizetype differingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    qsizetype differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-      for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return differing;
-  }
-};
+// (and --scale 1) run on looks/state.json as the current and last state.
+using LookSnapshotTest = LookFixture;
 
 TEST_F(LookSnapshotTest, TheDefaultLookIsTheWidgetsOwnToThePixel) {
   for (const double scale : {1.0, 2.0}) {
-    const QImage reference =
-        QImage(QString("looks/dark@%1x.png").arg(scale)).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(reference.isNull());
-    EXPECT_EQ(differingPixels(snapshot(scale), reference), 0) << "scale " << scale;
+    const QImage original = reference(scale == 1.0 ? "dark@1x.png" : "dark@2x.png");
+    ASSERT_FALSE(original.isNull());
+    EXPECT_EQ(differingPixels(snapshot(scale), original), 0) << "no option, scale " << scale;
+    EXPECT_EQ(differingPixels(snapshot(scale, {"--appearance", "dark"}), original), 0)
+        << "--appearance dark, scale " << scale;
   }
+}
+
+TEST_F(LookSnapshotTest, TheLightLookIsLightAndTheLookKeptIsTheDefault) {
+  const QImage light = snapshot(2.0, {"--appearance", "light"});
+  ASSERT_FALSE(light.isNull());
+  EXPECT_EQ(light.pixel(4, 4), qRgb(240, 240, 242)) << "the light panel";
+  EXPECT_GT(differingPixels(light, reference("dark@2x.png")), 0);
+
+  // A snapshot never keeps the look it was asked for; a kept one is used.
+  EXPECT_FALSE(QFile::exists(scratch.filePath("config/vesk-today/appearance.json")));
+  ASSERT_TRUE(QDir().mkpath(scratch.filePath("config/vesk-today")));
+  QFile kept(scratch.filePath("config/vesk-today/appearance.json"));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("{\"appearance\": \"light\"}\n");
+  kept.close();
+  EXPECT_EQ(differingPixels(snapshot(2.0), light), 0);
+  EXPECT_EQ(differingPixels(snapshot(2.0, {"--appearance", "dark"}), reference("dark@2x.png")), 0)
+      << "the option outweighs what was kept";
 }
 
 }  // namespace
