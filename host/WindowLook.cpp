@@ -1,6 +1,7 @@
 #include "host/WindowLook.h"
 
 #include "platform/appkit/drawing/Appearance.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace host {
 
@@ -19,9 +20,12 @@ void WindowLook::choose(LookChoice choice) {
     return;
   }
   if (!portal_) {
+    // The portal's answers come from Qt's event loop: delivered through the
+    // run loop, the window draws the new look at once, not at the next tick.
     portal_ = std::make_unique<PortalLook>(
-        QDBusConnection::sessionBus(),
-        [this](const PortalLook::Preference& preference) { apply(preference); });
+        QDBusConnection::sessionBus(), [this](const PortalLook::Preference& preference) {
+          foundation::RunLoop::deliver([&] { apply(preference); });
+        });
   }
   apply(portal_->preference());
 }
