@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/appkit/drawing/Color.h"
 #include "platform/quartz/PlusLighter.h"
@@ -87,7 +88,10 @@ class Appearance {
   Color focusRingColor() const { return palette_.focusRing; }
 
   Appearance(std::string name, bool dark, bool highContrast, Palette palette)
-      : name_(std::move(name)), dark_(dark), highContrast_(highContrast), palette_(palette) {}
+      : name_(std::move(name)),
+        dark_(dark),
+        highContrast_(highContrast),
+        palette_(std::move(palette)) {}
 
  private:
   std::string name_;
