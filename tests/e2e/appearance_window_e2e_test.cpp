@@ -2,10 +2,8 @@
 // following a desktop portal's Settings interface on a private session bus.
 // What the window shows is read back from the X server with xwd.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include "LookFixture.h"
 #include "tests/platform/appkit/VirtualDisplay.h"
@@ -108,15 +106,6 @@ class DesktopLookTest : public LookFixture {
   // The window's panel shows in a corner, where no view draws.
   QImage awaitPanel(QRgb panel, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return awaitShown([&](const QImage& s) { return s.pixel(2, 2) == panel; }, timeout);
-  }
-
-  static void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(5000)) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
   }
 
   static QStringList colorScheme(int scheme) {
