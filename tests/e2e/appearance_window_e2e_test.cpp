@@ -48,21 +48,24 @@ class DesktopLookTest : public LookFixture {
     return env;
   }
 
-  // Serves the portal's settings: groups of namespace, key, type, value.
-  void startPortal(const QStringList& settings, int delayMilliseconds = 0) {
+  // Serves the portal's settings: groups of namespace, key, type, value;
+  // held, it answers only when told to.
+  void startPortal(const QStringList& settings, bool held = false) {
     portal.setProcessEnvironment(environment());
     portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    portal.start(VESK_PORTAL_SERVER,
-                 QStringList{"--delay", QString::number(delayMilliseconds)} + settings);
+    portal.start(VESK_PORTAL_SERVER, (held ? QStringList{"--hold"} : QStringList{}) + settings);
     ASSERT_TRUE(waitFor([&] {
       portal.waitForReadyRead(50);
       return portal.canReadLine();
     })) << portal.readAllStandardError().toStdString();
     ASSERT_EQ(portal.readLine().trimmed(), "ready");
   }
-  void changeSetting(const QString& nameSpace, const QString& key, const QString& typeAndValue) {
-    portal.write((nameSpace + ' ' + key + ' ' + typeAndValue + '\n').toUtf8());
+  void tellPortal(const QString& line) {
+    portal.write((line + '\n').toUtf8());
     ASSERT_TRUE(portal.waitForBytesWritten(5000));
+  }
+  void changeSetting(const QString& nameSpace, const QString& key, const QString& typeAndValue) {
+    tellPortal(nameSpace + ' ' + key + ' ' + typeAndValue);
   }
 
   // Starts vesk-today in its window; true once the window is mapped.
@@ -185,23 +188,23 @@ TEST_F(DesktopLookTest, AHighContrastPreferenceGivesTheHighContrastLook) {
   }
 }
 
-TEST_F(DesktopLookTest, WithoutAPortalAutoIsDarkAndASlowOneHoldsNothingBack) {
+TEST_F(DesktopLookTest, WithoutAPortalAutoIsDarkAndOneYetToAnswerHoldsNothingBack) {
   ASSERT_TRUE(startToday({"--appearance", "auto"}));
   const QImage dark = reference("dark@1x.png");
   EXPECT_EQ(differingPixels(awaitPicture(dark), dark), 0);
   stop(today_);
 
-  // The portal answers only after 3 s: the window shows at once, dark, and
-  // turns light when the answer comes.
-  startPortal(colorScheme(2), 3000);
+  // A portal that has not answered yet holds nothing back: the window shows,
+  // dark, and turns light when the answer comes.
+  startPortal(colorScheme(2), true);
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(startToday({"--appearance", "auto"}));
-  EXPECT_EQ(awaitPanel(kDarkPanel, std::chrono::seconds(2)).pixel(2, 2), kDarkPanel);
+  EXPECT_EQ(differingPixels(awaitPicture(dark), dark), 0) << "the first frames, unanswered";
   const qint64 shownAfter = clock.elapsed();
-  EXPECT_LT(shownAfter, 3000) << "the first frame waited for the portal";
+  tellPortal("answer");
   EXPECT_EQ(awaitPanel(kLightPanel).pixel(2, 2), kLightPanel);
-  std::cout << "[ measured ] window shown " << shownAfter << " ms after start, portal slow\n";
+  std::cout << "[ measured ] window shown " << shownAfter << " ms after start, the portal silent\n";
 }
 
 TEST_F(DesktopLookTest, ALookAskedForIsKeptForTheNextRun) {

@@ -2,12 +2,13 @@
 // the session bus, as a desktop's portal does, from settings given on the
 // command line and changed through standard input:
 //
-//   portal_settings_server [--delay MS] NAMESPACE KEY TYPE VALUE ...
-//   then, on standard input:  NAMESPACE KEY TYPE VALUE
+//   portal_settings_server [--hold] NAMESPACE KEY TYPE VALUE ...
+//   then, on standard input:  NAMESPACE KEY TYPE VALUE, or: answer
 //
-// TYPE is u (uint32) or b (boolean). Each line on standard input changes the
-// setting and emits SettingChanged. It prints "ready" once it owns the name;
-// --delay holds every answer back that long, as a portal starting up does.
+// TYPE is u (uint32) or b (boolean). Each such line changes the setting and
+// emits SettingChanged. It prints "ready" once it owns the name; --hold
+// keeps every answer back until the line "answer", as a portal starting up
+// does.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,9 +16,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QMap>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 #include <iostream>
@@ -36,7 +37,13 @@ QVariant typed(const QString& type, const QString& text) {
 
 class SettingsPortal : public QDBusVirtualObject {
  public:
-  SettingsPortal(QDBusConnection bus, int delay) : bus_(std::move(bus)), delay_(delay) {}
+  SettingsPortal(QDBusConnection bus, bool hold) : bus_(std::move(bus)), hold_(hold) {}
+
+  void answer() {
+    hold_ = false;
+    for (const QDBusMessage& reply : held_) bus_.send(reply);
+    held_.clear();
+  }
 
   void set(const QString& nameSpace, const QString& key, const QVariant& value, bool announce) {
     settings_[nameSpace][key] = value;
@@ -76,14 +83,19 @@ class SettingsPortal : public QDBusVirtualObject {
     } else {
       return false;
     }
-    message.setDelayedReply(true);
-    QTimer::singleShot(delay_, [bus = bus_, reply]() mutable { bus.send(reply); });
+    if (hold_) {
+      message.setDelayedReply(true);
+      held_.push_back(reply);
+    } else {
+      bus_.send(reply);
+    }
     return true;
   }
 
  private:
   QDBusConnection bus_;
-  int delay_;
+  bool hold_;
+  QList<QDBusMessage> held_;
   AllSettings settings_;
 };
 
@@ -93,13 +105,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   qDBusRegisterMetaType<AllSettings>();
   QStringList arguments = app.arguments().mid(1);
-  int delay = 0;
-  if (arguments.size() >= 2 && arguments.front() == "--delay") {
-    delay = arguments.at(1).toInt();
-    arguments = arguments.mid(2);
-  }
+  const bool hold = !arguments.isEmpty() && arguments.front() == "--hold";
+  if (hold) arguments.removeFirst();
   QDBusConnection bus = QDBusConnection::sessionBus();
-  SettingsPortal portal(bus, delay);
+  SettingsPortal portal(bus, hold);
   for (int i = 0; i + 3 < arguments.size(); i += 4) {
     portal.set(arguments[i], arguments[i + 1], typed(arguments[i + 2], arguments[i + 3]), false);
   }
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
       const QStringList words = QString::fromStdString(pending.substr(0, end)).split(' ');
       pending.erase(0, end + 1);
       if (words.size() == 4) portal.set(words[0], words[1], typed(words[2], words[3]), true);
+      if (words == QStringList{"answer"}) portal.answer();
     }
   });
   return QCoreApplication::exec();
