@@ -10,7 +10,6 @@
 
 namespace {
 
-const QRgb kDarkPanel = qRgb(28, 28, 30);
 const QRgb kLightPanel = qRgb(240, 240, 242);
 
 class DesktopLookTest : public LookFixture {
