@@ -20,10 +20,10 @@
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
+#include "host/WindowLook.h"
 #include "host/WindowPlace.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
-#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 
@@ -80,7 +80,13 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   window->setFixedSizeUtility(true);
   window->setLevel(options.above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
   window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
-  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  // A look asked for is kept, so that a run from the autostart entry, which
+  // names none, comes back in it.
+  const LookSetting keptLook(LookSetting::defaultPath());
+  WindowLook look(window, chosenLook(options.appearance, keptLook));
+  if (options.appearance && !keptLook.save(*options.appearance)) {
+    err << "vesk-today: cannot keep the look in " << keptLook.path() << std::endl;
+  }
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitting.follow(&widgetHost);
 

@@ -20,13 +20,20 @@
 namespace appkit {
 
 namespace {
-// The host's dark background, seen through where the desktop composites.
-const QColor kTranslucentBackground(28, 28, 30, 224);
-const QColor kOpaqueBackground(28, 28, 30);
+// A window with no look of its own keeps the host's dark panel.
+const Appearance& lookOf(const std::shared_ptr<Appearance>& appearance) {
+  static const auto dark = Appearance::appearanceNamed(kAppearanceNameVibrantDark);
+  return appearance ? *appearance : *dark;
+}
+
+void setTreeNeedsDisplay(View& view) {
+  view.setNeedsDisplay(true);
+  for (const auto& subview : view.subviews()) setTreeNeedsDisplay(*subview);
+}
 }  // namespace
 
 Window::Window() {
-  compositor_.setBackgroundColor(kOpaqueBackground);
+  compositor_.setBackgroundColor(lookOf(nullptr).windowBackgroundColor(false).qcolor());
   DisplayCycle::shared().addWindow(this);
 }
 
@@ -96,9 +103,10 @@ void Window::setIcon(const QIcon& icon) {
 
 void Window::show() {
   if (!surface_) {
-    const bool translucent = desktopComposites();
-    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
-    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    translucent_ = desktopComposites();
+    compositor_.setBackgroundColor(
+        lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent_);
     surface_->setTitle(QString::fromStdString(title_));
     surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
     if (!icon_.isNull()) surface_->setIcon(icon_);
@@ -157,6 +165,20 @@ double Window::backingScaleFactor() const {
 
 void Window::setBackingScaleFactor(double scale) {
   setScreen(Screen::screenWithBackingScaleFactor(scale));
+}
+
+void Window::setAppearance(std::shared_ptr<Appearance> appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = std::move(appearance);
+  compositor_.setBackgroundColor(lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+  // Colours and images are worked out as they are drawn: everything is drawn
+  // again, rasterized layers too, while animations go on where they are.
+  if (contentView_) setTreeNeedsDisplay(*contentView_);
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->setAppearance(lookOf(appearance_));
+}
+
+quartz::VibrancyBlend Window::vibrancyBlend() const {
+  return lookOf(appearance_).vibrancyBlend();
 }
 
 void Window::setBackgroundColor(const QColor& color) {
@@ -341,6 +363,7 @@ void Window::showToolTipIfResting() {
   const std::string text = field->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
   const QPoint global =
       surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
