@@ -58,7 +58,8 @@ const foundation::CommandLineRules& commandLineRules() {
                     {"--above"},
                     {"--snapshot", true, "needs a file name"},
                     {"--describe-file", true, "needs a file name"},
-                    {"--autostart", true, "wants on or off"}};
+                    {"--autostart", true, "wants on or off"},
+                    {"--appearance", true, "wants dark, light or auto"}};
     for (const auto& [name, rule] : numberOptions()) {
       made.options.push_back({name, true, std::string("needs a value: ") + rule.wanted});
     }
@@ -70,8 +71,9 @@ const foundation::CommandLineRules& commandLineRules() {
 }  // namespace
 
 std::string hostUsageText() {
-  return "Usage: vesk-today [--width W] [--above] [--describe-file FILE]\n"
+  return "Usage: vesk-today [--width W] [--above] [--appearance LOOK] [--describe-file FILE]\n"
          "   or: vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+         "                  [--appearance LOOK]\n"
          "   or: vesk-today --autostart on|off\n"
          "Shows what the Vesk player plays, in a small window, and controls it.\n"
          "The window sits on the desktop below other windows, on every workspace;\n"
@@ -79,6 +81,9 @@ std::string hostUsageText() {
          "\n"
          "  --width W             the widget's width in points, 266 to 4096 (default 320)\n"
          "  --above               keep the window above other windows instead\n"
+         "  --appearance LOOK     dark (the default), light, or auto to follow the desktop's\n"
+         "                        preference and its high contrast; the window keeps it\n"
+         "                        for later runs\n"
          "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
          "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
          "  --describe            run without a window, then print the view tree as JSON\n"
@@ -113,6 +118,12 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
       if (*value != "on" && *value != "off") return failure("option --autostart wants on or off");
       options.autostart = *value == "on";
       autostartGiven = true;
+    } else if (name == "--appearance") {
+      options.appearance = lookChoiceNamed(*value);
+      if (!options.appearance) {
+        return failure("option --appearance wants dark, light or auto, not " +
+                       protocol::printableText(*value));
+      }
     } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
       const auto parsed = number(*value);
       const NumberRule& r = rule->second;

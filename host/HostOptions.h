@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/LookSetting.h"
+
 namespace host {
 
 // The narrowest widget, in points, whose controls and time labels fit: the
@@ -28,6 +30,7 @@ struct HostOptions {
   bool above = false;                           // windowed: over other windows, not below
   bool autostart = false;                       // Action::Autostart: on or off
   std::set<std::string> given;                  // the options on the command line, by name
+  std::optional<LookChoice> appearance;         // none: the look kept, else dark
 
   // --snapshot and --describe run without a window.
   bool headless() const { return snapshotPath.has_value() || describe; }

@@ -23,10 +23,10 @@
 #include "host/WidgetHost.h"
 #include "host/WidgetMenu.h"
 #include "host/WindowDrag.h"
+#include "host/WindowLook.h"
 #include "host/WindowPlace.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
-#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 
@@ -91,7 +91,13 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   const bool above = options.above || settings.keepAbove().value_or(false);
   window->setLevel(above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
   window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
-  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  // A look asked for is kept, so that a run from the autostart entry, which
+  // names none, comes back in it.
+  const LookSetting keptLook(LookSetting::defaultPath());
+  WindowLook look(window, chosenLook(options.appearance, keptLook));
+  if (options.appearance && !keptLook.save(*options.appearance)) {
+    err << "vesk-today: cannot keep the look in " << keptLook.path() << std::endl;
+  }
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitting.follow(&widgetHost);
 

@@ -249,6 +249,7 @@ TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
        {"./usr/bin/vesk-today", "./usr/bin/vesk-player", "./usr/bin/vesk-mpris",
         "./usr/share/vesk-today/resources/extension.json",
         "./usr/share/vesk-today/resources/ncplay@2x.png",
+        "./usr/share/vesk-today/resources/light/ncplay_pushed@2x.png",
         "./usr/share/applications/vesk-today.desktop",
         "./usr/share/applications/vesk-player.desktop",
         "./usr/share/applications/vesk-mpris.desktop",

@@ -57,6 +57,19 @@ TEST(HostOptions, AboveKeepsTheWindowOverOthersAndAutostartRunsAlone) {
   }
 }
 
+TEST(HostOptions, TheLookIsDarkLightOrAutoInAnyRun) {
+  EXPECT_FALSE(parseHostOptions({}).options->appearance) << "none given: the kept look, else dark";
+  for (const auto& [arguments, look] :
+       std::vector<std::pair<std::vector<std::string>, host::LookChoice>>{
+           {{"--appearance", "dark"}, host::LookChoice::Dark},
+           {{"--appearance=light", "--above"}, host::LookChoice::Light},
+           {{"--snapshot", "s.png", "--appearance", "auto"}, host::LookChoice::Auto}}) {
+    const auto parsed = parseHostOptions(arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->appearance, look);
+  }
+}
+
 TEST(HostOptions, HelpAndVersionWinOverEverythingElseThatParses) {
   EXPECT_EQ(parseHostOptions({"--describe", "--help"}).options->action, HostOptions::Action::Help);
   EXPECT_EQ(parseHostOptions({"--version", "--help"}).options->action, HostOptions::Action::Help);
@@ -102,6 +115,10 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
       {{"--autostart"}, "option --autostart wants on or off"},
       {{"--autostart", "yes"}, "option --autostart wants on or off"},
       {{"--autostart=on", "--above"}, "--autostart goes alone"},
+      {{"--appearance"}, "option --appearance wants dark, light or auto"},
+      {{"--appearance", "Dark"}, "option --appearance wants dark, light or auto, not \"Dark\""},
+      {{"--appearance="}, "option --appearance wants dark, light or auto, not \"\""},
+      {{"--autostart=on", "--appearance=light"}, "--autostart goes alone"},
       {{"--width", "3\x1b[2J"}, width + "\"3\\x1b[2J\""},
   };
   for (const auto& [arguments, error] : cases) {
@@ -114,8 +131,9 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
 
 TEST(HostOptions, TheUsageNamesEveryOption) {
   const std::string usage = host::hostUsageText();
-  for (const char* option : {"--width", "--snapshot", "--after", "--scale", "--describe",
-                             "--describe-file", "--above", "--autostart", "--help", "--version"}) {
+  for (const char* option :
+       {"--width", "--snapshot", "--after", "--scale", "--describe", "--describe-file", "--above",
+        "--autostart", "--appearance", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

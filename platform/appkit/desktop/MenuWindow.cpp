@@ -69,7 +69,7 @@ void drawCheckMark(QPainter& painter, const QRectF& row, const Color& color) {
 }  // namespace
 
 MenuWindow::MenuWindow()
-    : colors_(MenuColors::forAppearance(*Appearance::currentAppearance())),
+    : palette_(Appearance::currentAppearance()->palette()),
       font_(Font::systemFontOfSize(kFontSize)),
       backingStore_(this) {
   setSurfaceType(QSurface::RasterSurface);
@@ -81,11 +81,11 @@ MenuWindow::~MenuWindow() {
   forgetAccessibles();
 }
 
-void MenuWindow::popUp(Menu menu, const MenuColors& colors, QPoint anchor, QWindow* owner,
+void MenuWindow::popUp(Menu menu, const Appearance& look, QPoint anchor, QWindow* owner,
                        bool fromKeyboard) {
   dismiss();
   menu_ = std::move(menu);
-  colors_ = colors;
+  palette_ = look.palette();
   if (fromKeyboard) {
     menu_.highlightFirstItem();
   } else {
@@ -187,9 +187,10 @@ void MenuWindow::paint() {
     GraphicsContext context(painter, devicePixelRatio());
     context.setFlipped(true);
     const GraphicsContext::CurrentScope current(context);
-    context.setFillColor(colors_.border);
+    // A popup's edge, as the tooltip's.
+    context.setFillColor(palette_.toolTipBorder);
     context.fillRect(foundation::Rect(0, 0, whole.width(), whole.height()));
-    context.setFillColor(colors_.background);
+    context.setFillColor(palette_.menuBackground);
     context.fillRect(foundation::Rect(kBorder, kBorder, whole.width() - 2 * kBorder,
                                       whole.height() - 2 * kBorder));
     const double textWidth = width_ - kTextLeft - kTextRight;
@@ -197,7 +198,7 @@ void MenuWindow::paint() {
       const MenuItem& item = menu_.items()[i];
       const QRectF row = itemRect(i);
       if (item.isSeparator()) {
-        context.setFillColor(colors_.separator);
+        context.setFillColor(palette_.menuSeparator);
         context.fillRect(foundation::Rect(row.left() + 8.0, std::floor(row.center().y()),
                                           row.width() - 16.0, 1.0));
         continue;
@@ -207,12 +208,12 @@ void MenuWindow::paint() {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colors_.highlight.qcolor());
+        painter.setBrush(palette_.selectedMenuBackground.qcolor());
         painter.drawRoundedRect(row.adjusted(kHighlightInset, 1.0, -kHighlightInset, -1.0), 4.0,
                                 4.0);
         painter.restore();
       }
-      const Color& ink = highlighted ? colors_.highlightedText : colors_.text;
+      const Color& ink = highlighted ? palette_.selectedMenuText : palette_.menuText;
       if (item.kind == MenuItem::Kind::Check && item.checked) drawCheckMark(painter, row, ink);
       const AttributedString title(elided(QString::fromStdString(item.title), font_, textWidth),
                                    TextAttributes{font_, ink});

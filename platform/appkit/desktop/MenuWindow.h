@@ -11,7 +11,7 @@
 
 #include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/desktop/Menu.h"
-#include "platform/appkit/desktop/MenuColors.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/Font.h"
 
 namespace appkit {
@@ -29,16 +29,16 @@ class MenuWindow : public QWindow {
   MenuWindow();
   ~MenuWindow() override;
 
-  // Opens `menu` with its top-left corner at `anchor` (global, in points),
-  // or above or left of it where the screen has no room. `owner` is the
-  // window the menu belongs to; `fromKeyboard` highlights the first item.
-  void popUp(Menu menu, const MenuColors& colors, QPoint anchor, QWindow* owner, bool fromKeyboard);
+  // Opens `menu` in the colours of `look` with its top-left corner at
+  // `anchor` (global, in points), or above or left of it where the screen
+  // has no room. `owner` is the window the menu belongs to; `fromKeyboard`
+  // highlights the first item.
+  void popUp(Menu menu, const Appearance& look, QPoint anchor, QWindow* owner, bool fromKeyboard);
   // Closes it without a choice; nothing when it is not open.
   void dismiss();
   bool isOpen() const { return isVisible(); }
 
   const Menu& menu() const { return menu_; }
-  const MenuColors& colors() const { return colors_; }
   // An item's row in the window (points); empty for an index past the end.
   QRectF itemRect(std::size_t index) const;
   // The item under a point of the window; none for a separator, the edges
@@ -80,7 +80,7 @@ class MenuWindow : public QWindow {
   void forgetAccessibles();
 
   Menu menu_;
-  MenuColors colors_;
+  Appearance::Palette palette_;
   Font font_;
   // Each item's top, and the bottom of the last, in points.
   std::vector<double> rowEdges_;

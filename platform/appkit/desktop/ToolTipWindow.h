@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QBackingStore>
+#include <QColor>
 #include <QString>
 #include <QWindow>
 
 #include "platform/appkit/drawing/DisplayText.h"
 
 namespace appkit {
+
+class Appearance;
 
 // A small window of its own that shows a tooltip's text beside the pointer:
 // Qt Gui has no tooltips without widgets. Plain text, wrapped to a readable
@@ -23,6 +26,9 @@ class ToolTipWindow : public QWindow {
   // the screen's available area.
   void showText(const QString& text, QPoint globalPosition, QScreen* onScreen);
   QString text() const { return text_; }
+  // Its colours: the look's tooltip palette (dark until told otherwise).
+  void setAppearance(const Appearance& appearance);
+  QColor backgroundColor() const { return background_; }
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -31,6 +37,9 @@ class ToolTipWindow : public QWindow {
   void paint();
   QBackingStore backingStore_;
   QString text_;
+  QColor background_;
+  QColor border_;
+  QColor textColor_;
 };
 
 }  // namespace appkit

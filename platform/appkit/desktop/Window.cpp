@@ -10,7 +10,6 @@
 #include "platform/appkit/controls/Control.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
-#include "platform/appkit/desktop/MenuColors.h"
 #include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
@@ -21,13 +20,20 @@
 namespace appkit {
 
 namespace {
-// The host's dark background, seen through where the desktop composites.
-const QColor kTranslucentBackground(28, 28, 30, 224);
-const QColor kOpaqueBackground(28, 28, 30);
+// A window with no look of its own keeps the host's dark panel.
+const Appearance& lookOf(const std::shared_ptr<Appearance>& appearance) {
+  static const auto dark = Appearance::appearanceNamed(kAppearanceNameVibrantDark);
+  return appearance ? *appearance : *dark;
+}
+
+void setTreeNeedsDisplay(View& view) {
+  view.setNeedsDisplay(true);
+  for (const auto& subview : view.subviews()) setTreeNeedsDisplay(*subview);
+}
 }  // namespace
 
 Window::Window() {
-  compositor_.setBackgroundColor(kOpaqueBackground);
+  compositor_.setBackgroundColor(lookOf(nullptr).windowBackgroundColor(false).qcolor());
   DisplayCycle::shared().addWindow(this);
 }
 
@@ -100,9 +106,10 @@ void Window::setIcon(const QIcon& icon) {
 
 void Window::show() {
   if (!surface_) {
-    const bool translucent = desktopComposites();
-    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
-    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    translucent_ = desktopComposites();
+    compositor_.setBackgroundColor(
+        lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent_);
     surface_->setTitle(QString::fromStdString(title_));
     surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
     if (!icon_.isNull()) surface_->setIcon(icon_);
@@ -162,6 +169,20 @@ double Window::backingScaleFactor() const {
 
 void Window::setBackingScaleFactor(double scale) {
   setScreen(Screen::screenWithBackingScaleFactor(scale));
+}
+
+void Window::setAppearance(std::shared_ptr<Appearance> appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = std::move(appearance);
+  compositor_.setBackgroundColor(lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+  // Colours and images are worked out as they are drawn: everything is drawn
+  // again, rasterized layers too, while animations go on where they are.
+  if (contentView_) setTreeNeedsDisplay(*contentView_);
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->setAppearance(lookOf(appearance_));
+}
+
+quartz::VibrancyBlend Window::vibrancyBlend() const {
+  return lookOf(appearance_).vibrancyBlend();
 }
 
 void Window::setBackgroundColor(const QColor& color) {
@@ -364,6 +385,7 @@ void Window::showToolTipIfResting() {
   const std::string text = owner->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
   const QPoint global = surface_->mapToScreen(QPointF(pointer_.x, pointer_.y)) + QPoint(0, 20);
   toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
@@ -389,8 +411,7 @@ void Window::showMenu(Point location, bool fromKeyboard) {
   if (!menu_) menu_ = std::make_unique<MenuWindow>();
   const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
   const QPoint anchor = surface_->mapToScreen(QPointF(location.x, location.y));
-  menu_->popUp(Menu(std::move(items)), MenuColors::forAppearance(*look), anchor, surface_.get(),
-               fromKeyboard);
+  menu_->popUp(Menu(std::move(items)), *look, anchor, surface_.get(), fromKeyboard);
 }
 
 MenuWindow* Window::shownMenu() const {

@@ -69,11 +69,13 @@ class Window : public std::enable_shared_from_this<Window> {
   void setBackingScaleFactor(double scale);
 
   // The appearance the window's views are drawn in; null means whatever is
-  // current when drawing starts.
+  // current when drawing starts, on the host's dark panel. Its palette gives
+  // the window's panel and tooltips; a change draws everything again at the
+  // next frame, without touching what animates.
   std::shared_ptr<Appearance> appearance() const { return appearance_; }
-  void setAppearance(std::shared_ptr<Appearance> appearance) {
-    appearance_ = std::move(appearance);
-  }
+  void setAppearance(std::shared_ptr<Appearance> appearance);
+  // How its vibrant views meet the panel: added, unless the look is light.
+  quartz::VibrancyBlend vibrancyBlend() const;
 
   // The location is in content view coordinates (y down). The second press
   // of a double click (clickCount 2) goes to the view under the pointer
@@ -222,6 +224,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::uint64_t frameRequests_ = 0;
   std::string title_;
   bool frameless_ = false;
+  bool translucent_ = false;  // the surface's panel, once shown
   Point pointer_;
   std::shared_ptr<foundation::Timer> toolTipTimer_;
   std::weak_ptr<View> toolTipView_;
