@@ -6,12 +6,14 @@
 namespace host {
 
 WidgetMenu::WidgetMenu(std::shared_ptr<appkit::Window> window, Items widgetItems,
-                       HostSettings settings, Autostart autostart, std::function<void()> quit,
-                       std::ostream& err)
+                       HostSettings settings, Autostart autostart, WindowLook& look,
+                       LookSetting keptLook, std::function<void()> quit, std::ostream& err)
     : window_(std::move(window)),
       widgetItems_(std::move(widgetItems)),
       settings_(std::move(settings)),
       autostart_(std::move(autostart)),
+      look_(look),
+      keptLook_(std::move(keptLook)),
       quit_(std::move(quit)),
       err_(err) {
   window_->setMenuProvider([this] { return items(); });
@@ -37,6 +39,17 @@ std::vector<appkit::MenuItem> WidgetMenu::items() const {
   items.push_back(
       MenuItem::check("Start at login", atLogin, [this, atLogin] { startAtLogin(!atLogin); }));
   items.push_back(MenuItem::separator());
+  const struct {
+    const char* title;
+    LookChoice choice;
+  } looks[] = {{"Dark look", LookChoice::Dark},
+               {"Light look", LookChoice::Light},
+               {"The desktop's look", LookChoice::Auto}};
+  for (const auto& look : looks) {
+    items.push_back(MenuItem::check(look.title, look_.choice() == look.choice,
+                                    [this, choice = look.choice] { wearLook(choice); }));
+  }
+  items.push_back(MenuItem::separator());
   items.push_back(MenuItem::command("Quit", [this] { quit_(); }));
   return items;
 }
@@ -45,6 +58,12 @@ void WidgetMenu::keepAbove(bool above) const {
   window_->setLevel(above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
   if (!settings_.setKeepAbove(above)) {
     err_ << "vesk-today: cannot keep the choice in " << settings_.path() << std::endl;
+  }
+}
+
+void WidgetMenu::wearLook(LookChoice choice) const {
+  if (!look_.chooseAndKeep(choice, keptLook_)) {
+    err_ << "vesk-today: cannot keep the look in " << keptLook_.path() << std::endl;
   }
 }
 

@@ -185,7 +185,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   const MissingHandlerNotice missingHandler(err);
   const WidgetMenu menu(
       window, [&] { return widgetHost.widgetMenuItems(); }, settings,
-      Autostart(Autostart::defaultPath()), [] { QGuiApplication::quit(); }, err);
+      Autostart(Autostart::defaultPath()), look, keptLook, [] { QGuiApplication::quit(); }, err);
 
   CloseKeys closeKeys(*window);
   surface->installEventFilter(&closeKeys);

@@ -476,8 +476,8 @@ TEST_F(WidgetWindowTest, ARightClickOpensTheMenuWhosePlayersReachTheHandlerWhenC
   ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
   const QRect menu = *menuPlace();
   EXPECT_EQ(menu.topLeft(), onArt) << "at the pointer";
-  // Two players, a line, two settings, a line, Quit.
-  EXPECT_EQ(menu.height(), 2 * 5 + 5 * 24 + 2 * 9);
+  // Two players, a line, two settings, a line, three looks, a line, Quit.
+  EXPECT_EQ(menu.height(), 2 * 5 + 8 * 24 + 3 * 9);
 
   ASSERT_TRUE(moveAndClick(menuRow(menu, 0)));
   ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
@@ -751,9 +751,9 @@ TEST_F(AccessibleWidgetTest, TheMenuIsReadAsAMenuOfItemsThatFollowTheHighlight) 
     EXPECT_TRUE(item["actions"].toArray().contains("Press"));
     if (item["states"].toArray().contains("checked")) checked << item["name"].toString();
   }
-  EXPECT_EQ(items,
-            (QStringList{"Alpha", "mpv", "Keep above other windows", "Start at login", "Quit"}));
-  EXPECT_EQ(checked, QStringList{"mpv"}) << "the followed player";
+  EXPECT_EQ(items, (QStringList{"Alpha", "mpv", "Keep above other windows", "Start at login",
+                                "Dark look", "Light look", "The desktop's look", "Quit"}));
+  EXPECT_EQ(checked, (QStringList{"mpv", "Dark look"})) << "the followed player and the look";
 
   const QStringList heard = heardBy(listener);
   const QStringList focused = namesIn(heard, "focus ");

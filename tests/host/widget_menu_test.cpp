@@ -21,13 +21,17 @@ class WidgetMenuTest : public testing::Test {
   std::string settingsPath() const {
     return dir.filePath("config/vesk-today/settings.json").toStdString();
   }
+  std::string lookPath() const {
+    return dir.filePath("config/vesk-today/appearance.json").toStdString();
+  }
   std::string entryPath() const {
     return dir.filePath("config/autostart/vesk-today.desktop").toStdString();
   }
   std::unique_ptr<host::WidgetMenu> menu(host::WidgetMenu::Items widgetItems = {}) {
     return std::make_unique<host::WidgetMenu>(
         window, std::move(widgetItems), host::HostSettings(settingsPath()),
-        host::Autostart(entryPath()), [this] { ++quits; }, err);
+        host::Autostart(entryPath()), look, host::LookSetting(lookPath()), [this] { ++quits; },
+        err);
   }
   // Each item as "* title" when checked, "  title" when not, "--" a line.
   static std::vector<std::string> shown(const std::vector<MenuItem>& items) {
@@ -46,6 +50,7 @@ class WidgetMenuTest : public testing::Test {
 
   QTemporaryDir dir;
   std::shared_ptr<appkit::Window> window = std::make_shared<appkit::Window>();
+  host::WindowLook look{window, host::LookChoice::Dark};
   std::ostringstream err;
   int quits = 0;
 };
@@ -55,12 +60,19 @@ TEST_F(WidgetMenuTest, TheWidgetsItemsComeFirstThenTheHostsAndQuitLast) {
     return std::vector<MenuItem>{MenuItem::check("Alpha", false, {}),
                                  MenuItem::check("mpv", true, {})};
   };
-  EXPECT_EQ(shown(menu(widget)->items()),
-            (std::vector<std::string>{"  Alpha", "* mpv", "--", "  Keep above other windows",
-                                      "  Start at login", "--", "  Quit"}));
+  const std::vector<std::string> host = {"  Keep above other windows",
+                                         "  Start at login",
+                                         "--",
+                                         "* Dark look",
+                                         "  Light look",
+                                         "  The desktop's look",
+                                         "--",
+                                         "  Quit"};
+  std::vector<std::string> all = {"  Alpha", "* mpv", "--"};
+  all.insert(all.end(), host.begin(), host.end());
+  EXPECT_EQ(shown(menu(widget)->items()), all);
   const auto plain = menu();
-  EXPECT_EQ(shown(plain->items()), (std::vector<std::string>{"  Keep above other windows",
-                                                             "  Start at login", "--", "  Quit"}));
+  EXPECT_EQ(shown(plain->items()), host);
   choose(plain->items(), "Quit");
   EXPECT_EQ(quits, 1);
 }
@@ -88,6 +100,20 @@ TEST_F(WidgetMenuTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
   choose(shownMenu->items(), "Start at login");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(entryPath())));
   EXPECT_EQ(shown(shownMenu->items())[1], "  Start at login");
+  EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+TEST_F(WidgetMenuTest, ALookChosenIsWornAtOnceAndKeptForTheNextRun) {
+  const auto shownMenu = menu();
+  const auto appearance = [&] { return window->appearance()->name(); };
+  const auto darkLook = appearance();
+  choose(shownMenu->items(), "Light look");
+  EXPECT_NE(appearance(), darkLook);
+  EXPECT_EQ(host::LookSetting(lookPath()).load(), host::LookChoice::Light);
+  EXPECT_EQ(shown(shownMenu->items())[4], "* Light look");
+  choose(shownMenu->items(), "Dark look");
+  EXPECT_EQ(appearance(), darkLook);
+  EXPECT_EQ(host::LookSetting(lookPath()).load(), host::LookChoice::Dark);
   EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
