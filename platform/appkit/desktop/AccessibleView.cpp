@@ -6,6 +6,7 @@
 #include "platform/appkit/controls/Button.h"
 #include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/desktop/ReadableText.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -41,7 +42,8 @@ QString AccessibleView::text(QAccessible::Text t) const {
   const auto shown = view();
   if (!shown) return {};
   if (const auto* field = dynamic_cast<const TextField*>(shown.get())) {
-    return t == QAccessible::Name ? qstring(field->accessibilityLabel()) : QString();
+    // Cut as its tooltip is: the bus carries no megabyte titles.
+    return t == QAccessible::Name ? qstring(readableText(field->accessibilityLabel())) : QString();
   }
   const auto* control = dynamic_cast<const Control*>(shown.get());
   if (!control) return {};

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <string_view>
+
 #include <QBackingStore>
 #include <QString>
 #include <QWindow>
+
+#include "platform/appkit/desktop/ReadableText.h"
 
 namespace appkit {
 
@@ -13,13 +17,13 @@ namespace appkit {
 class ToolTipWindow : public QWindow {
  public:
   // At most this much of a very long text is shown, then an ellipsis.
-  static constexpr int kLongestText = 1000;
+  static constexpr int kLongestText = kLongestReadableText;
 
   ToolTipWindow();
 
-  // Shows `text` with its top-left corner at `globalPosition`, moved inside
-  // the screen's available area.
-  void showText(const QString& text, QPoint globalPosition, QScreen* onScreen);
+  // Shows `text` (UTF-8) with its top-left corner at `globalPosition`, moved
+  // inside the screen's available area.
+  void showText(std::string_view text, QPoint globalPosition, QScreen* onScreen);
   QString text() const { return text_; }
 
  protected:

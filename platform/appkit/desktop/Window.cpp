@@ -319,7 +319,7 @@ void Window::showToolTipIfResting() {
   const QPoint global =
       surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
       QPoint(0, 20);
-  toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
+  toolTip_->showText(text, global, surface_->screen());
   toolTipView_ = owner;
 }
 
