@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/appkit/controls/Control.h"
@@ -38,6 +39,10 @@ class Slider : public Control {
   bool keyDown(const KeyEvent& event) override;
   // Sets the value as the user would, sending the action when it changed.
   void moveValueTo(double value);
+  // How many times the user has changed the value (dragging, keys, a screen
+  // reader), so that what tells a screen reader of changes can tell the
+  // user's own from the program's.
+  std::uint64_t userChanges() const { return userChanges_; }
 
  protected:
   // A ring around the knob.
@@ -50,6 +55,7 @@ class Slider : public Control {
 
   bool tracking_ = false;
   double grabOffset_ = 0.0;  // from the knob's centre to where it was grabbed
+  std::uint64_t userChanges_ = 0;
 };
 
 }  // namespace appkit
