@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/appkit/controls/Control.h"
 #include "platform/appkit/controls/SliderCell.h"
@@ -44,6 +46,17 @@ class Slider : public Control {
   // user's own from the program's.
   std::uint64_t userChanges() const { return userChanges_; }
 
+  // --- screen readers ---
+  // The value a screen reader reads at the slider's maximum, the slider's
+  // minimum reading 0 (a track's length in seconds, so that the value reads
+  // as a time), asked afresh each time; none reads the slider's own range.
+  std::optional<double> accessibilityValueSpan() const {
+    return valueSpan_ ? valueSpan_() : std::nullopt;
+  }
+  void setAccessibilityValueSpanProvider(std::function<std::optional<double>()> provider) {
+    valueSpan_ = std::move(provider);
+  }
+
  protected:
   // A ring around the knob.
   Rect focusRingRect() const override;
@@ -56,6 +69,7 @@ class Slider : public Control {
   bool tracking_ = false;
   double grabOffset_ = 0.0;  // from the knob's centre to where it was grabbed
   std::uint64_t userChanges_ = 0;
+  std::function<std::optional<double>()> valueSpan_;
 };
 
 }  // namespace appkit

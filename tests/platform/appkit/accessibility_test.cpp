@@ -246,6 +246,28 @@ TEST(AccessibilityTest, TheWindowIsCalledByWhatItsContentSaysAndSaysItAnew) {
   EXPECT_EQ(s.told(), std::vector<std::string>{"name vesk-today"});
 }
 
+TEST(AccessibilityTest, ASliderOnASpanOfItsOwnReadsAndTakesValuesInIt) {
+  Scene s;
+  std::optional<double> length = 240.0;
+  s.slider->setAccessibilityValueSpanProvider([&] { return length; });
+  s.slider->setDoubleValue(0.25);
+  QAccessibleValueInterface* value = s.accessible()->child(2)->valueInterface();
+  EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.0);
+  EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 240.0);
+  EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 2.4) << "an arrow key's step";
+  EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 60.0);
+  value->setCurrentValue(180.0);
+  EXPECT_DOUBLE_EQ(s.slider->doubleValue(), 0.75);
+
+  // No span (a stream), or none that can be read: the slider's own range.
+  for (const std::optional<double> none :
+       {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-5.0)}) {
+    length = none;
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.75);
+  }
+}
+
 TEST(AccessibilityTest, AVeryLongTextIsReadAsItsTooltipShowsIt) {
   Scene s;
   s.text->setStringValue(std::string(5000, 'x'));
