@@ -1,4 +1,5 @@
 // What the keyboard, screen readers and tooltips need to know of the views.
+#include "platform/appkit/desktop/ReadableText.h"
 #include "widget/TodayViewController.h"
 
 using Key = appkit::KeyEvent::Key;
@@ -23,11 +24,16 @@ void TodayViewController::describeControls() {
   pauseButton->setAccessibilityLabel("Pause");
   nextButton->setAccessibilityLabel("Next track");
   seekSlider->setAccessibilityLabel("Seek position");
-  const std::weak_ptr<appkit::TextField> elapsed = elapsedLabel;
-  seekSlider->setAccessibilityValueDescriptionProvider([elapsed] {
-    const auto label = elapsed.lock();
-    return label ? label->stringValue() : std::string();
+  seekSlider->setAccessibilityValueDescriptionProvider([this] { return knobTime().words; });
+  // Its value reads in seconds of the track where the length is known.
+  seekSlider->setAccessibilityValueSpanProvider([this]() -> std::optional<double> {
+    const auto length = knobTime().lengthSeconds;
+    if (!length || *length <= 0) return std::nullopt;
+    return static_cast<double>(*length);
   });
+  // A screen reader names the window by what plays, and says it anew when
+  // that changes.
+  view()->setAccessibilityWindowNameProvider([this] { return nowPlaying(); });
 
   // The controller outlives its views (its timers hold it), so the views
   // may ask it back without holding it.
@@ -48,6 +54,20 @@ void TodayViewController::describeControls() {
       return clipped ? value : std::string();
     });
   }
+}
+
+KnobTime TodayViewController::knobTime() const {
+  const double span = seekSlider->maxValue() - seekSlider->minValue();
+  const double fraction =
+      span > 0.0 ? (seekSlider->doubleValue() - seekSlider->minValue()) / span : 0.0;
+  return knobTimeAt(fraction, writtenElapsed, writtenRemaining);
+}
+
+std::string TodayViewController::nowPlaying() const {
+  const std::string title = appkit::readableText(lineValue(*titleLabel));
+  const std::string artist = appkit::readableText(lineValue(*artistLabel));
+  if (title.empty() || artist.empty()) return title + artist;
+  return title + " by " + artist;
 }
 
 std::string TodayViewController::lineValue(const appkit::TextField& label) const {

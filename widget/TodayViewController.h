@@ -17,6 +17,7 @@
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
 #include "widget/HoldBack.h"
+#include "widget/KnobTime.h"
 #include "widget/PlaybackValues.h"
 #include "widget/views/TodaySlider.h"
 
@@ -63,6 +64,9 @@ class TodayViewController : public notification_center::ViewController,
   void togglePlay(const Sender& sender);
   void next(const Sender& sender);
   void commandApp(const std::string& command);
+  // What plays, as a screen reader says it: "Title by Artist", or the one of
+  // the two there is; empty with neither. Each line is cut as its tooltip is.
+  std::string nowPlaying() const;
 
   // The fields, in their order. Public so that the host and the tests can see
   // what the widget shows; only the controller writes them.
@@ -119,6 +123,8 @@ class TodayViewController : public notification_center::ViewController,
   void rememberWrittenTimes(const std::optional<PlaybackValues>& values);
   // While the knob is moved, the time labels show the time under it.
   void showTimesUnderKnob(const Sender& sender);
+  // Where the seek slider's knob stands, for screen readers.
+  KnobTime knobTime() const;
   // A track line's value, once, also while its label shows it twice.
   std::string lineValue(const appkit::TextField& label) const;
 };
