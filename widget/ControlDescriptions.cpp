@@ -60,7 +60,13 @@ KnobTime TodayViewController::knobTime() const {
   const double span = seekSlider->maxValue() - seekSlider->minValue();
   const double fraction =
       span > 0.0 ? (seekSlider->doubleValue() - seekSlider->minValue()) / span : 0.0;
-  return knobTimeAt(fraction, writtenElapsed, writtenRemaining);
+  // The labels show the player's own times, held back or not: the track's
+  // length is theirs. Read here, never written.
+  const auto shown = [](const appkit::TextField& label) {
+    std::string text = label.stringValue();
+    return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+  };
+  return knobTimeAt(fraction, shown(*elapsedLabel), shown(*remainingLabel));
 }
 
 std::string TodayViewController::nowPlaying() const {

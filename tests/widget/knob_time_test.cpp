@@ -1,6 +1,6 @@
 // What a screen reader is told of the seek slider's knob: the time there
 // and the track's length in the player's own form, reckoned from the times
-// it last wrote.
+// it wrote.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -32,6 +32,13 @@ TEST(KnobTimeTest, TheTimeAtTheKnobAndTheLengthInThePlayersForm) {
       {0.5, "1:00", none, "1:00", std::nullopt},
       {0.5, "live", "-3:00", "live", std::nullopt},
       {0.5, "1:00", "soon", "1:00", std::nullopt},
+      {0.5, "1:0", "-3:00", "1:0", std::nullopt},  // not the player's forms
+      {0.5, "1:60", "-3:00", "1:60", std::nullopt},
+      {0.5, "-1:00", "-3:00", "-1:00", std::nullopt},  // no sign on the elapsed time
+      {0.5, "1:00", "--3:00", "1:00", std::nullopt},
+      {0.5, "1:00 ", "-3:00", "1:00 ", std::nullopt},
+      {0.5, "1:00:00:00", "-3:00", "1:00:00:00", std::nullopt},
+      {0.5, "1.00", "-3.00", "1.00", std::nullopt},
       {0.5, none, "-3:00", "", std::nullopt},
       {0.5, none, none, "", std::nullopt},
   };

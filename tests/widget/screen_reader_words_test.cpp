@@ -29,8 +29,8 @@ TEST_F(ScreenReaderWordsTest, TheSliderSaysWhereTheKnobStandsAsATimeOfTheTrack) 
   EXPECT_EQ(sliderWords(), "1:00 of 4:00");
   EXPECT_EQ(controller->seekSlider->accessibilityValueSpan(), 240.0);
 
-  // Moved by the user, it says where the knob went; the track's length
-  // still comes from what the player writes meanwhile.
+  // Moved by the user, it says where the knob went, of the length the time
+  // labels give; they keep their text meanwhile.
   window->makeFirstResponder(controller->seekSlider);
   window->sendKeyEvent({Key::End});
   EXPECT_EQ(sliderWords(), "4:00 of 4:00");
@@ -40,8 +40,9 @@ TEST_F(ScreenReaderWordsTest, TheSliderSaysWhereTheKnobStandsAsATimeOfTheTrack) 
   window->sendKeyEvent({Key::Home});
   EXPECT_EQ(sliderWords(), "0:00 of 4:00");
 
-  // A stream: the player's elapsed time alone, and the slider's own range.
-  show(R"({"title": "Radio", "playing": true, "elapsed": "12:00"})");
+  // A stream, as the bridge writes one: the player's elapsed time alone,
+  // and the slider's own range.
+  show(R"({"title": "Radio", "playing": true, "elapsed": "12:00", "remaining": ""})");
   advanceTo(clock->monotonicNow() + 3.0);
   EXPECT_EQ(sliderWords(), "12:00");
   EXPECT_EQ(controller->seekSlider->accessibilityValueSpan(), std::nullopt);

@@ -3,12 +3,15 @@
 #include <string_view>
 
 #include <QBackingStore>
+#include <QColor>
 #include <QString>
 #include <QWindow>
 
 #include "platform/appkit/desktop/ReadableText.h"
 
 namespace appkit {
+
+class Appearance;
 
 // A small window of its own that shows a tooltip's text beside the pointer:
 // Qt Gui has no tooltips without widgets. Plain text, wrapped to a readable
@@ -25,6 +28,9 @@ class ToolTipWindow : public QWindow {
   // inside the screen's available area.
   void showText(std::string_view text, QPoint globalPosition, QScreen* onScreen);
   QString text() const { return text_; }
+  // Its colours: the look's tooltip palette (dark until told otherwise).
+  void setAppearance(const Appearance& appearance);
+  QColor backgroundColor() const { return background_; }
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -33,6 +39,9 @@ class ToolTipWindow : public QWindow {
   void paint();
   QBackingStore backingStore_;
   QString text_;
+  QColor background_;
+  QColor border_;
+  QColor textColor_;
 };
 
 }  // namespace appkit
