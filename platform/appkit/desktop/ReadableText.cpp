@@ -11,7 +11,7 @@ namespace {
 // A UTF-16 unit takes at most three bytes of UTF-8 (a pair of them, four):
 // this many bytes, less a cut character, hold at least the longest readable
 // text, so a text longer than this is always cut.
-constexpr std::size_t kBytesLooked = 3 * (kLongestReadableText + 1);
+constexpr std::size_t kBytesLooked = std::size_t{3} * (kLongestReadableText + 1);
 
 // The start of `text` no longer than `bytes`, not ending inside a character.
 std::string_view wholeCharacters(std::string_view text, std::size_t bytes) {

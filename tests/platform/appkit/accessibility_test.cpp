@@ -79,9 +79,9 @@ struct Scene {
     dynamic_cast<appkit::AccessibleWindow&>(*accessible())
         .announceChanges([&](QAccessibleEvent& event) {
           static const std::map<QAccessible::Event, const char*> kinds = {
-              {QAccessible::ObjectShow, "show"},     {QAccessible::ObjectHide, "hide"},
-              {QAccessible::Focus, "focus"},         {QAccessible::NameChanged, "name"},
-              {QAccessible::ValueChanged, "value"},  {QAccessible::DescriptionChanged, "words"}};
+              {QAccessible::ObjectShow, "show"},    {QAccessible::ObjectHide, "hide"},
+              {QAccessible::Focus, "focus"},        {QAccessible::NameChanged, "name"},
+              {QAccessible::ValueChanged, "value"}, {QAccessible::DescriptionChanged, "words"}};
           QAccessibleInterface* about = event.accessibleInterface();
           const bool notice = about && about->role() == QAccessible::Notification;
           events.push_back(std::string(notice ? "notice" : kinds.at(event.type())) + " " +

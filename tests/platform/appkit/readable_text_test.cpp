@@ -20,9 +20,9 @@ std::string times(int count, const std::string& piece) {
 TEST(ReadableTextTest, LongTextsAreCutAtAThousandCharactersThatAReaderSeesWhole) {
   const std::string ellipsis = "\u2026";
   const std::string a = "a";
-  const std::string tram = "\u96fb";                      // three bytes, one unit
-  const std::string face = "\U0001F600";                  // four bytes, two units
-  const std::string accented = "e\u0301";                 // two units, one character
+  const std::string tram = "\u96fb";                        // three bytes, one unit
+  const std::string face = "\U0001F600";                    // four bytes, two units
+  const std::string accented = "e\u0301";                   // two units, one character
   const std::string family = "\U0001F468\u200D\U0001F469";  // joined: five units
   const struct {
     const char* what;
@@ -37,10 +37,8 @@ TEST(ReadableTextTest, LongTextsAreCutAtAThousandCharactersThatAReaderSeesWhole)
       {"exactly the longest in three bytes", times(1000, tram), times(1000, tram)},
       // 999 units, then a pair that would end past the thousandth unit.
       {"a pair across the cut", times(999, a) + times(3, face), times(999, a) + ellipsis},
-      {"an accent across the cut", times(999, a) + times(2, accented),
-       times(999, a) + ellipsis},
-      {"a joined emoji across the cut", times(997, a) + family + "b",
-       times(997, a) + ellipsis},
+      {"an accent across the cut", times(999, a) + times(2, accented), times(999, a) + ellipsis},
+      {"a joined emoji across the cut", times(997, a) + family + "b", times(997, a) + ellipsis},
       {"a megabyte", times(1 << 20, "x"), times(1000, "x") + ellipsis},
   };
   for (const auto& c : cases) {
