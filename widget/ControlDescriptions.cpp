@@ -1,4 +1,6 @@
 // What the keyboard, screen readers and tooltips need to know of the views.
+#include <string_view>
+
 #include "platform/appkit/desktop/ReadableText.h"
 #include "widget/TodayViewController.h"
 
@@ -81,9 +83,15 @@ std::string TodayViewController::lineValue(const appkit::TextField& label) const
   const std::optional<std::string>& remembered = &label == titleLabel.get()    ? currentTitle
                                                  : &label == artistLabel.get() ? currentArtist
                                                                                : currentAlbum;
-  // The marquee appends a space and the value again.
-  if (remembered && !remembered->empty() && text == *remembered + " " + *remembered) {
-    return *remembered;
+  // The marquee appends a space and the value again. Compared in place: a
+  // screen reader asks after every frame, and a title may be a megabyte.
+  if (remembered && !remembered->empty()) {
+    const std::string_view shown = text;
+    const std::string_view value = *remembered;
+    if (shown.size() == 2 * value.size() + 1 && shown.substr(0, value.size()) == value &&
+        shown[value.size()] == ' ' && shown.substr(value.size() + 1) == value) {
+      return *remembered;
+    }
   }
   return text;
 }
