@@ -155,8 +155,10 @@ void AccessibleWindow::announceChanges(const Teller& teller) {
     const Seen& told = before->second;
     if (told.name != seen.name) tell(QAccessibleEvent(accessible, QAccessible::NameChanged));
     const bool valueMoved = told.value != seen.value || told.number != seen.number;
-    // At it still: focused now and before, in the active window.
-    const bool attended = active && seen.focused && told.focused;
+    // At it still: focused now and before, in a window active before too
+    // (a control focused anew, or in a window just activated, is told of
+    // first and read then).
+    const bool attended = active && !activated && seen.focused && told.focused;
     if (valueMoved && attended && seen.userChanges == told.userChanges) {
       seen.value = told.value;  // kept back, told later
       seen.number = told.number;

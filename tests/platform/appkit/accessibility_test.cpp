@@ -215,7 +215,7 @@ TEST(AccessibilityTest, WhileTheUserIsAtASliderOnlyTheirOwnChangesAreTold) {
   EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "focus Seek position"}));
 }
 
-TEST(AccessibilityTest, InAWindowTheUserIsNotAtChangesAreToldAtOnce) {
+TEST(AccessibilityTest, InAWindowTheUserIsNotAtChangesAreToldAtOnceAndItsFocusOnComingBack) {
   Scene s;  // shown, never activated
   s.told();
   s.window->makeFirstResponder(s.slider);
@@ -223,6 +223,13 @@ TEST(AccessibilityTest, InAWindowTheUserIsNotAtChangesAreToldAtOnce) {
   s.slider->setDoubleValue(0.5);
   s.elapsed = "2:00";
   EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "words Seek position"}));
+
+  // Activated, the window tells where its focus is, after what changed.
+  s.slider->setDoubleValue(0.6);
+  ASSERT_TRUE(s.activate());
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "focus Seek position"}));
+  s.slider->setDoubleValue(0.7);
+  EXPECT_EQ(s.told(), std::vector<std::string>{}) << "and then it is at it";
 }
 
 TEST(AccessibilityTest, TheWindowIsCalledByWhatItsContentSaysAndSaysItAnew) {
