@@ -60,6 +60,18 @@ void HandOverResponder::apply(const HostOptions& options, HandOverReply& reply) 
       host_.setWidth(options.width);
       reply.applied.push_back("it is " + points(options.width) + " points wide" +
                               (same ? ", as it was" : " from now on"));
+    } else if (name == "--appearance" && options.appearance) {
+      const LookChoice choice = *options.appearance;
+      const bool same = look_.choice() == choice;
+      look_.choose(choice);
+      const std::string look(lookChoiceName(choice));
+      if (!keptLook_.save(choice)) {
+        reply.applied.push_back("it wears the " + look + " look, but cannot keep it in " +
+                                keptLook_.path());
+      } else {
+        reply.applied.push_back("it wears the " + look + " look" +
+                                (same ? ", as it did" : " from now on"));
+      }
     } else {
       reply.ignored.push_back(name + " was ignored: it takes effect only when the widget starts");
     }

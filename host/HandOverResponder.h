@@ -10,12 +10,13 @@
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
 #include "host/WidgetHost.h"
+#include "host/WindowLook.h"
 
 namespace host {
 
 // The running widget's side of a hand-over: applies what a later
 // vesk-today's command line can change in a running widget (--above,
-// --width), asks the window to the front, and once the window manager has
+// --width, --appearance), asks the window to the front, and once the window manager has
 // had its say (the focus came, or the time ran out) answers what became of
 // each option and where the window stands.
 class HandOverResponder {
@@ -24,7 +25,9 @@ class HandOverResponder {
   // answer goes as soon as it has, so only one that never does costs this.
   static constexpr int kSettleMilliseconds = 3000;
 
-  explicit HandOverResponder(WidgetHost& widgetHost) : host_(widgetHost) {}
+  // A look chosen is worn at once and kept, as at a start.
+  HandOverResponder(WidgetHost& widgetHost, WindowLook& look, const LookSetting& keptLook)
+      : host_(widgetHost), look_(look), keptLook_(keptLook) {}
   HandOverResponder(const HandOverResponder&) = delete;
   HandOverResponder& operator=(const HandOverResponder&) = delete;
 
@@ -43,6 +46,8 @@ class HandOverResponder {
   bool answerIfSettled(Waiting& waiting, bool timeIsUp);
 
   WidgetHost& host_;
+  WindowLook& look_;
+  const LookSetting& keptLook_;
   std::vector<std::unique_ptr<Waiting>> waiting_;
 };
 

@@ -163,7 +163,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
-  HandOverResponder handOver(widgetHost);
+  HandOverResponder handOver(widgetHost, look, keptLook);
   if (instance) {
     instance->onHandOver(
         [&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {

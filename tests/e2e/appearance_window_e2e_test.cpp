@@ -76,16 +76,22 @@ class DesktopLookTest : public LookFixture {
            waitFor([&] { return mapped(); }, std::chrono::seconds(10));
   }
 
-  bool mapped() const {
-    const Run run = runProgram("xwininfo", {"-name", "vesk-today"}, environment(), 5000);
-    return run.exitCode == 0 && run.out.contains("Map State: IsViewable");
+  // The widget's shown window: Qt keeps an unmapped one of the same name,
+  // which may come first in the stacking order once the widget is raised.
+  QString windowId() const {
+    const Run run = runProgram("xdotool", {"search", "--onlyvisible", "--name", "^vesk-today$"},
+                               environment(), 5000);
+    return run.exitCode == 0 ? run.out.section('\n', 0, 0).trimmed() : QString();
   }
+  bool mapped() const { return !windowId().isEmpty(); }
 
   // What the X server shows of the window; null while it shows none.
   QImage shown() const {
+    const QString id = windowId();
+    if (id.isEmpty()) return {};
     QProcess dump;
     dump.setProcessEnvironment(environment());
-    dump.start("xwd", {"-name", "vesk-today", "-silent"});
+    dump.start("xwd", {"-id", id, "-silent"});
     if (!dump.waitForFinished(5000) || dump.exitCode() != 0) return {};
     return fromWindowDump(dump.readAllStandardOutput());
   }
@@ -210,6 +216,21 @@ TEST_F(DesktopLookTest, WithoutAPortalAutoIsDarkAndOneYetToAnswerHoldsNothingBac
 
 TEST_F(DesktopLookTest, ALookAskedForIsKeptForTheNextRun) {
   ASSERT_TRUE(startToday({"--appearance", "light"}));
+  EXPECT_EQ(awaitPanel(kLightPanel).pixel(2, 2), kLightPanel);
+  stop(today_);
+  ASSERT_TRUE(startToday({}));
+  EXPECT_EQ(awaitPanel(kLightPanel).pixel(2, 2), kLightPanel) << "the kept look";
+}
+
+// A second vesk-today's --appearance is worn by the running one at once, and
+// kept as one given at a start is.
+TEST_F(DesktopLookTest, ASecondLaunchChangesTheRunningWidgetsLook) {
+  ASSERT_TRUE(startToday({}));
+  ASSERT_NE(awaitShown([](const QImage&) { return true; }).pixel(2, 2), kLightPanel);
+  const Run light = runProgram(VESK_TODAY_PROGRAM, {"--appearance", "light"}, environment(), 10000);
+  EXPECT_EQ(light.exitCode, 0) << light.err.toStdString();
+  EXPECT_TRUE(light.out.contains("vesk-today: it wears the light look from now on\n"))
+      << light.out.toStdString();
   EXPECT_EQ(awaitPanel(kLightPanel).pixel(2, 2), kLightPanel);
   stop(today_);
   ASSERT_TRUE(startToday({}));
