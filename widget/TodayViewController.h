@@ -18,6 +18,7 @@
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
 #include "widget/HoldBack.h"
+#include "widget/KnobTime.h"
 #include "widget/PlaybackValues.h"
 #include "widget/PlayerList.h"
 #include "widget/views/TodaySlider.h"
@@ -66,6 +67,9 @@ class TodayViewController : public notification_center::ViewController,
   void togglePlay(const Sender& sender);
   void next(const Sender& sender);
   void commandApp(const std::string& command);
+  // What plays, as a screen reader says it: "Title by Artist", or the one of
+  // the two there is; empty with neither. Each line is cut as its tooltip is.
+  std::string nowPlaying() const;
 
   // Which player is shown, and choosing another (ShownPlayer.cpp): the
   // players the state lists, when it lists more than one, each sending
@@ -131,6 +135,8 @@ class TodayViewController : public notification_center::ViewController,
   void describeControls();
   // The artwork's tooltip names the player shown; a double click raises it.
   void describeShownPlayer();
+  // Where the seek slider's knob stands, for screen readers.
+  KnobTime knobTime() const;
   // A track line's value, once, also while its label shows it twice.
   std::string lineValue(const appkit::TextField& label) const;
 };

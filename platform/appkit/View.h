@@ -116,6 +116,18 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   const std::string& identifier() const { return identifier_; }
   void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
+  // --- screen readers ---
+  // For a view that stands for all its window shows (a hosted controller's
+  // root view): what a screen reader calls the window while the view is in
+  // it, asked afresh each time. Empty when unset or when there is nothing to
+  // say; the window then goes by its title.
+  std::string accessibilityWindowName() const {
+    return accessibilityWindowName_ ? accessibilityWindowName_() : std::string();
+  }
+  void setAccessibilityWindowNameProvider(std::function<std::string()> provider) {
+    accessibilityWindowName_ = std::move(provider);
+  }
+
   // --- drawing ---
   // Draws the view's content into the current graphics context, in the view's
   // own coordinates.
@@ -207,6 +219,7 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
   std::string identifier_;
   std::function<std::string()> toolTip_;
+  std::function<std::string()> accessibilityWindowName_;
   bool contentConflictReported_ = false;
   // Declared last so that it goes first, while the constraints it points to
   // are still alive.

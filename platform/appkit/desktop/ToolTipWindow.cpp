@@ -31,8 +31,8 @@ ToolTipWindow::ToolTipWindow() : backingStore_(this) {
   setTitle("vesk-today tooltip");
 }
 
-void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen* onScreen) {
-  text_ = cutForDisplay(text);
+void ToolTipWindow::showText(std::string_view text, QPoint globalPosition, QScreen* onScreen) {
+  text_ = QString::fromStdString(readableText(text));
   const QFontMetricsF metrics(toolTipFont());
   const QRectF needed = metrics.boundingRect(QRectF(0, 0, kWidestText, 1e6), kTextFlags, text_);
   const QSize size(int(std::ceil(needed.width() + 2 * kPadding)),

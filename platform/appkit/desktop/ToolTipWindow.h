@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <QBackingStore>
 #include <QColor>
 #include <QString>
@@ -18,13 +20,13 @@ class Appearance;
 class ToolTipWindow : public QWindow {
  public:
   // At most this much of a very long text is shown, then an ellipsis.
-  static constexpr int kLongestText = kLongestDisplayText;
+  static constexpr int kLongestText = kLongestReadableText;
 
   ToolTipWindow();
 
-  // Shows `text` with its top-left corner at `globalPosition`, moved inside
-  // the screen's available area.
-  void showText(const QString& text, QPoint globalPosition, QScreen* onScreen);
+  // Shows `text` (UTF-8) with its top-left corner at `globalPosition`, moved
+  // inside the screen's available area.
+  void showText(std::string_view text, QPoint globalPosition, QScreen* onScreen);
   QString text() const { return text_; }
   // Its colours: the look's tooltip palette (dark until told otherwise).
   void setAppearance(const Appearance& appearance);

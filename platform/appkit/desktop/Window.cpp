@@ -388,7 +388,7 @@ void Window::showToolTipIfResting() {
   toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
   const QPoint global = surface_->mapToScreen(QPointF(pointer_.x, pointer_.y)) + QPoint(0, 20);
-  toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
+  toolTip_->showText(text, global, surface_->screen());
   toolTipView_ = owner;
 }
 

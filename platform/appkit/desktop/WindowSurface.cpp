@@ -122,7 +122,8 @@ void WindowSurface::announceAccessibilityChanges() {
   if (!QAccessible::isActive()) return;
   if (auto* accessible =
           dynamic_cast<AccessibleWindow*>(QAccessible::queryAccessibleInterface(this))) {
-    accessible->announceChanges();
+    accessible->announceChanges(
+        [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); });
   }
 }
 
