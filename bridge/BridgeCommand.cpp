@@ -45,7 +45,7 @@ bool hasScheme(std::string_view url) {
 }
 
 ParsedBridgeCommand choosePlayer(std::string_view url, std::string_view rest) {
-  constexpr std::string_view query = protocol::kChoosePlayerQuery;
+  const std::string query = std::string(protocol::kChoosePlayerIdParameter) + "=";
   const std::string_view usage = "choosePlayer needs a player's id, as in choosePlayer?id=vlc";
   if (rest.empty() || rest.front() != '?' || !rest.substr(1).starts_with(query)) {
     return failure(std::string(usage) + ", not " + protocol::printableText(url));

@@ -14,4 +14,8 @@ namespace host {
 // character, which an entry cannot carry.
 std::optional<std::string> execArgument(const std::string& path);
 
+// A path as the value of a string key such as TryExec: \ doubled, the rest
+// as it is. None for what execArgument refuses too.
+std::optional<std::string> pathValue(const std::string& path);
+
 }  // namespace host

@@ -44,6 +44,15 @@ inline constexpr std::array<StateKey, 7> kStateKeys = {{
     {kPlayingKey, StateValueType::Boolean},
 }};
 
+// Extra keys beside those above, written by vesk-mpris: the followed
+// player's name, and every player it sees as objects of an id (the bus name
+// after "org.mpris.MediaPlayer2."), a name and whether it plays.
+inline constexpr char kPlayerKey[] = "player";
+inline constexpr char kPlayersKey[] = "players";
+inline constexpr char kPlayerIdKey[] = "id";
+inline constexpr char kPlayerNameKey[] = "name";
+inline constexpr char kPlayerPlayingKey[] = "playing";
+
 // Command URLs: the scheme, "://", then the command text, unescaped. A seek's
 // text is its word, "?", and the position in six-decimal fixed notation.
 inline constexpr char kCommandScheme[] = "vesk";
@@ -53,24 +62,16 @@ inline constexpr char kTogglePlayCommand[] = "togglePlay";
 inline constexpr char kNextCommand[] = "next";
 inline constexpr char kSeekCommand[] = "seek";
 inline constexpr char kSeekSeparator = '?';
+// vesk-mpris's own: "choosePlayer?id=" and a player's id, percent-encoded,
+// makes it follow that player; "raise" brings the followed one to the front.
+inline constexpr char kChoosePlayerCommand[] = "choosePlayer";
+inline constexpr char kChoosePlayerIdParameter[] = "id";
+inline constexpr char kRaiseCommand[] = "raise";
 inline constexpr std::array<std::string_view, 4> kCommandWords = {
     kPreviousCommand, kTogglePlayCommand, kNextCommand, kSeekCommand};
 
-// What vesk-mpris adds for a widget that lets the user choose among several
-// players: state keys a player of its own need not write ("player", the
-// followed player's name; "players", every player as an object of "id",
-// "name" and "playing"), and commands only the bridge takes. The widget's
-// Parts ignore both.
-inline constexpr char kPlayerKey[] = "player";
-inline constexpr char kPlayersKey[] = "players";
-inline constexpr char kPlayerIdKey[] = "id";
-inline constexpr char kPlayerNameKey[] = "name";
+// The bridge's own keys and words (above), as docs/protocol.md tables them.
 inline constexpr std::array<std::string_view, 2> kBridgeStateKeys = {kPlayerKey, kPlayersKey};
-// "vesk://choosePlayer?id=ID", ID percent-encoded: follow that player.
-inline constexpr char kChoosePlayerCommand[] = "choosePlayer";
-inline constexpr char kChoosePlayerQuery[] = "id=";
-// "vesk://raise": bring the followed player's window to the front.
-inline constexpr char kRaiseCommand[] = "raise";
 inline constexpr std::array<std::string_view, 2> kBridgeCommandWords = {kChoosePlayerCommand,
                                                                         kRaiseCommand};
 

@@ -29,7 +29,7 @@ std::string encodeStateRecord(const PlaybackState& state) {
     for (const auto& player : state.players) {
       players.append(QJsonObject{{kPlayerIdKey, QString::fromStdString(player.id)},
                                  {kPlayerNameKey, QString::fromStdString(player.name)},
-                                 {kPlayingKey, player.playing}});
+                                 {kPlayerPlayingKey, player.playing}});
     }
     object.insert(kPlayersKey, players);
   }
