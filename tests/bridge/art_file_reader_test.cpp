@@ -20,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = ArtFileRead::Outcome;
 
-ArtFileRead readQuickly(const std::string& path) {
-  // A short deadline: every read here that does not come back hangs for good.
-  return readArtFile(path, 1 << 20, 200ms, std::nullopt, -1);
+// Reads that come back are given all the time a loaded machine may take;
+// one meant to hang for good costs its deadline, kept short there.
+ArtFileRead readArt(const std::string& path, std::chrono::milliseconds deadline = 20s) {
+  return readArtFile(path, 1 << 20, deadline, std::nullopt, -1);
 }
 
 TEST(ArtFileReader, AHangingReadCostsItsPathAndFileSystemAndTheCapStopsTheRest) {
@@ -42,35 +43,37 @@ TEST(ArtFileReader, AHangingReadCostsItsPathAndFileSystemAndTheCapStopsTheRest) 
       GTEST_SKIP() << "FUSE cannot be mounted here (needs root and /dev/fuse)";
   }
 
-  const ArtFileRead first = readQuickly(mounts[0]->file());
+  // Long enough to come to the read itself, where it hangs.
+  const ArtFileRead first = readArt(mounts[0]->file(), 3s);
+  EXPECT_EQ(mounts[0]->stalledReadCount(), 1U);
   EXPECT_EQ(first.outcome, Outcome::TimedOut);
   EXPECT_NE(first.note.find(mounts[0]->file()), std::string::npos) << first.note;
   // The same path, and another file on the same mount: given up at once,
   // with no reader more stuck and nothing more said.
   for (const std::string& path : {mounts[0]->file(), mounts[0]->file("other")}) {
-    const ArtFileRead again = readQuickly(path);
+    const ArtFileRead again = readArt(path);
     EXPECT_EQ(again.outcome, Outcome::GivenUp) << path;
     EXPECT_TRUE(again.note.empty()) << again.note;
   }
   EXPECT_EQ(mounts[0]->stalledReadCount(), 1U);
   // Files elsewhere are read while it hangs.
-  EXPECT_EQ(readQuickly(cover).outcome, Outcome::Read);
+  EXPECT_EQ(readArt(cover).outcome, Outcome::Read);
 
   for (std::size_t i = 1; i < kMaxStuckReaders; ++i) {
-    EXPECT_EQ(readQuickly(mounts[i]->file()).outcome, Outcome::TimedOut) << i;
+    EXPECT_EQ(readArt(mounts[i]->file(), 200ms).outcome, Outcome::TimedOut) << i;
   }
   // As many hang as may: no reader starts, and that is said once.
-  const ArtFileRead full = readQuickly(cover);
+  const ArtFileRead full = readArt(cover);
   EXPECT_EQ(full.outcome, Outcome::GivenUp);
   EXPECT_FALSE(full.note.empty());
-  EXPECT_TRUE(readQuickly(cover).note.empty());
+  EXPECT_TRUE(readArt(cover).note.empty());
 
   // One mount answers at last: its reader ends, and files are read again.
   mounts[5]->answerStalledReads();
   const auto readAgain = [&] {
     ArtFileRead read;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while ((read = readQuickly(cover)).outcome != Outcome::Read &&
+    while ((read = readArt(cover)).outcome != Outcome::Read &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
     }
