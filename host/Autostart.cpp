@@ -21,7 +21,10 @@ std::string Autostart::defaultPath() {
 int Autostart::turnOn(const std::string& program, std::ostream& out, std::ostream& err) const {
   const auto exec = execArgument(program);
   if (!exec) {
-    err << "vesk-today: a desktop entry cannot name the program's path\n";
+    err << "vesk-today: cannot start at login from here: a desktop entry cannot name this "
+           "program, as "
+        << unnamableProgramPath(program).value_or("its path is odd")
+        << "; install it under a plain path\n";
     return 1;
   }
   const std::string entry =
