@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,13 +27,33 @@ int fail(const std::string& message) {
   return 1;
 }
 
+bool isOwnRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The log, begun afresh: a regular file of the user's. Opening never waits
+// (a FIFO at the name would block until someone read it), and whatever else
+// stands there (a FIFO, a device, a link) is replaced by a new file.
+foundation::FileDescriptor openLog(const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  foundation::FileDescriptor log(::open(path.c_str(), kFlags, 0600));
+  if (!log.valid() || !isOwnRegularFile(log.get())) {
+    log.reset();
+    ::unlink(path.c_str());
+    log = foundation::FileDescriptor(::open(path.c_str(), kFlags | O_EXCL, 0600));
+  }
+  if (!log.valid() || !isOwnRegularFile(log.get()) || ::ftruncate(log.get(), 0) != 0) return {};
+  ::fchmod(log.get(), 0600);
+  return log;
+}
+
 // The player, in a session of its own so that it outlives this handler and
 // whatever started it, and with none of the caller's streams: `$(...)` in a
 // shell, or a program reading the handler's error, waits for their end. It
 // reads nothing and writes its reports to `logPath` (or nowhere).
 bool startPlayer(const std::string& program, const std::string& logPath, pid_t& pid) {
-  foundation::FileDescriptor log(
-      ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  foundation::FileDescriptor log = openLog(logPath);
   if (!log.valid()) log = foundation::FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!log.valid()) return false;
   posix_spawn_file_actions_t actions;

@@ -247,6 +247,47 @@ TEST_F(PlayerProgramTest, APlayerAHandlerStartsLeavesTheCallersStreamsAndSession
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+TEST_F(PlayerProgramTest, WhateverStandsAtTheLogsNameHoldsNoHandlerUp) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const QString log = runtime() + "/vesk-player.log";
+  const QString victim = runtime() + "/victim";
+  {
+    QFile out(victim);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write("the user's own\n") == 15);
+  }
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;
+    bool replaced;  // by a log of the player's own
+  } const cases[] = {
+      // Opening a FIFO to write waits for a reader, for good.
+      {"a FIFO", [&] { return ::mkfifo(log.toLocal8Bit().constData(), 0600) == 0; }, true},
+      {"a link", [&] { return QFile::link(victim, log); }, true},
+      {"a folder", [&] { return QDir().mkdir(log); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.plant()) << c.what;
+    const Run handed = run({"vesk://next"});
+    EXPECT_EQ(handed.exitCode, 0) << c.what << ": " << handed.err.toStdString();
+    const auto pid = serverProcess();
+    ASSERT_TRUE(pid) << c.what;
+    if (c.replaced) {
+      EXPECT_TRUE(QFileInfo(log).isFile() && !QFileInfo(log).isSymLink()) << c.what;
+      EXPECT_EQ(QFileInfo(QString("/proc/%1/fd/2").arg(*pid)).symLinkTarget(),
+                QFileInfo(log).canonicalFilePath())
+          << c.what;
+    }
+    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+    EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+    QFile::remove(log);
+    QDir().rmdir(log);
+  }
+  QFile in(victim);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), "the user's own\n");
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {
   QProcess& player = startPlayer();
   ASSERT_TRUE(waitFor([&] { return state().contains("title"); }));
