@@ -31,6 +31,9 @@ class SingleInstance {
 
   Outcome outcome() const { return outcome_; }
   const std::string& socketPath() const { return socketPath_; }
+  // For Unguarded in a private runtime directory: why the guard is off, in
+  // words; empty otherwise.
+  const std::string& problem() const { return problem_; }
 
   // For the first: calls `raise` from Qt's event loop each time a later
   // vesk-today hands over (an empty one stops that). Needs a running
@@ -44,6 +47,7 @@ class SingleInstance {
 
   Outcome outcome_;
   std::string socketPath_;
+  std::string problem_;
   int lock_ = -1;
   int listening_ = -1;
   std::function<void()> raise_;

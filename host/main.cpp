@@ -60,8 +60,11 @@ int run(int argc, char** argv, const host::HostOptions& options) {
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
                   << " but does not answer\n";
         return 1;
-      case host::SingleInstance::Outcome::First:
       case host::SingleInstance::Outcome::Unguarded:
+        if (!instance->problem().empty())
+          std::cerr << kProgram << ": " << instance->problem() << '\n';
+        break;
+      case host::SingleInstance::Outcome::First:
         break;
     }
   }

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <future>
 
 #include "host/SingleInstance.h"
@@ -63,6 +65,48 @@ TEST_F(SingleInstanceTest, ASocketLeftByADeadWidgetIsTakenOver) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);  // bound, never listening: what a crash leaves
   EXPECT_EQ(SingleInstance::claim(path())->outcome(), SingleInstance::Outcome::First);
+}
+
+TEST_F(SingleInstanceTest, AnythingButAFolderAtTheSocketsNameIsReplacedAFolderIsToldOf) {
+  const QString socket = dir.filePath("vesk-today.socket");
+  const QString victim = dir.filePath("victim");
+  const auto plant = [](const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(plant(victim, "kept"));
+  const std::function<bool()> plants[] = {
+      [&] { return plant(socket, "a regular file"); },
+      [&] { return ::mkfifo(socket.toLocal8Bit().constData(), 0600) == 0; },
+      [&] { return QFile::link(victim, socket); },
+  };
+  for (const auto& planted : plants) {
+    ASSERT_TRUE(planted());
+    auto first = SingleInstance::claim(path());
+    ASSERT_EQ(first->outcome(), SingleInstance::Outcome::First) << first->problem();
+    struct stat info {};
+    ASSERT_EQ(::lstat(first->socketPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    // The guard holds: a second one is no first.
+    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
+    first->onHandOver([] {});
+    QDeadlineTimer deadline(5000);
+    while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+           !deadline.hasExpired()) {
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(second.get()->outcome(), SingleInstance::Outcome::HandedOver);
+  }
+  QFile in(victim);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), "kept");
+
+  ASSERT_TRUE(QDir().mkdir(socket));
+  const auto unguarded = SingleInstance::claim(path());
+  EXPECT_EQ(unguarded->outcome(), SingleInstance::Outcome::Unguarded);
+  EXPECT_NE(unguarded->problem().find("vesk-today.socket (it is a folder)"), std::string::npos)
+      << unguarded->problem();
 }
 
 TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeDirectoryNothingIsShared) {
