@@ -5,6 +5,13 @@
 
 Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter reporter)
     : playback_(std::move(playback)),
+      artworks_([this] {
+        std::vector<std::string> encoded;
+        for (const Track& track : playback_.tracks()) {
+          encoded.push_back(encodedArtwork(track).toStdString());
+        }
+        return encoded;
+      }()),
       writer_(std::move(writer)),
       reporter_(std::move(reporter)),
       refusals_(reporter_) {
@@ -80,7 +87,7 @@ std::string Player::publish() {
   std::string error;
   if (publishedTrack_ != playback_.trackChanges()) {
     const auto written = playback_.hasTrack()
-                             ? writer_.writeArtwork(encodedArtwork(playback_.track()).toStdString())
+                             ? writer_.writeArtwork(artworks_[playback_.trackIndex()])
                              : writer_.removeArtwork();
     if (written) {
       publishedTrack_ = playback_.trackChanges();

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "protocol/CommandSocket.h"
+#include "protocol/DescriptorBudget.h"
 #include "protocol/UnixAddress.h"
 
 namespace protocol {
@@ -150,7 +151,13 @@ void CommandServer::acceptClients() {
                       (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
       continue;
     }
-    if (clients_.size() >= kMaxClients) evictOldest();
+    // Near the process's limit a newcomer takes the place of the client that
+    // has waited longest: the program's own writes need descriptors too,
+    // and GLib ends the process when it finds none.
+    if (!clients_.empty() && (clients_.size() >= kMaxClients ||
+                              !descriptorsAvailable(kDescriptorReserve, socket_.get()))) {
+      evictOldest();
+    }
     const std::uint64_t id = nextClient_++;
     auto client = std::make_unique<Client>();
     client->notifier = std::make_unique<QSocketNotifier>(fd.get(), QSocketNotifier::Read);

@@ -48,6 +48,9 @@ class CommandServer {
   // Past this many waiting clients, a newcomer takes the place of the one
   // that has waited longest: a real handler sends its line at once.
   static constexpr std::size_t kMaxClients = 64;
+  // With fewer descriptors than this left, a newcomer takes the place of
+  // the client that has waited longest.
+  static constexpr int kDescriptorReserve = 8;
   // Out of descriptors, the server waits this long before it tries again,
   // rather than being woken by the waiting connection at once, forever.
   static constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "PlayerFixture.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandClient.h"
 
 namespace {
@@ -286,6 +287,70 @@ TEST_F(PlayerProgramTest, WhateverStandsAtTheLogsNameHoldsNoHandlerUp) {
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), "the user's own\n");
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Peers that connect and never send a line, each holding a descriptor of the
+// player's until it drops them.
+std::vector<foundation::FileDescriptor> silentPeers(const QString& socket, int count) {
+  std::vector<foundation::FileDescriptor> peers;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = socket.toLocal8Bit();
+  std::copy(path.begin(), path.end(), address.sun_path);
+  for (int i = 0; i < count; ++i) {
+    foundation::FileDescriptor peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      peers.push_back(std::move(peer));
+    }
+  }
+  return peers;
+}
+
+int threadCount(qint64 pid) {
+  return int(
+      QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(PlayerProgramTest, AtALowDescriptorLimitItRefusesClientsButNeverAborts) {
+  // Below what it needs to begin with, it says so.
+  const Run tooFew =
+      runProgram("prlimit", {"--nofile=12", VESK_PLAYER_PROGRAM}, environment(), 10000);
+  EXPECT_EQ(tooFew.exitCode, 1);
+  EXPECT_TRUE(tooFew.err.contains("too few file descriptors")) << tooFew.err.toStdString();
+
+  for (const int limit : {32, 20, 16}) {
+    QProcess player;
+    player.setProcessEnvironment(environment());
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // As `prlimit --nofile=N` from a shell, with only the three streams open.
+    player.setChildProcessModifier([limit] {
+      const rlimit descriptors{rlim_t(limit), rlim_t(limit)};
+      ::setrlimit(RLIMIT_NOFILE, &descriptors);
+      ::close_range(3, ~0U, 0);
+    });
+    player.start(VESK_PLAYER_PROGRAM, {});
+    ASSERT_TRUE(player.waitForStarted()) << limit;
+    ASSERT_TRUE(waitFor([&] { return serverProcess().has_value(); })) << limit;
+    const auto peers = silentPeers(socketPath(), 40);
+    // Commands still come through: a newcomer takes the place of a silent
+    // peer, and the player's writes find the descriptors they need.
+    for (int i = 0; i < 3; ++i) {
+      const Run handed = run({"vesk://next"});
+      EXPECT_EQ(handed.exitCode, 0) << limit << ": " << handed.err.toStdString();
+    }
+    if (limit == 16) {
+      // Once the thread that drew the covers has ended, a new one (a cover
+      // drawn for a change of track) would need a descriptor.
+      EXPECT_TRUE(
+          waitFor([&] { return threadCount(player.processId()) == 1; }, std::chrono::seconds(90)));
+      const QString before = state()["title"].toString();
+      EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+      EXPECT_TRUE(waitFor([&] { return state()["title"].toString() != before; }));
+    }
+    EXPECT_EQ(player.state(), QProcess::Running) << limit;
+    stop(player);
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << limit;
+  }
 }
 
 TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {
