@@ -458,6 +458,28 @@ TEST_F(WidgetWindowTest, ADescriptionAskedForAtOnceIsWrittenNotFatal) {
   EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
 }
 
+TEST_F(WidgetWindowTest, ALauncherThatBlocksTheSignalMayAskFromTheFirstInstant) {
+  // Before the dynamic loader is done no program can catch a signal; a
+  // launcher that blocks SIGUSR1 across exec has it wait instead, and the
+  // widget takes it as soon as it can.
+  todayProcess.setProcessEnvironment(environment());
+  todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  todayProcess.setChildProcessModifier([] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  });
+  todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
+  ASSERT_TRUE(todayProcess.waitForStarted(5000));
+  ASSERT_EQ(::kill(pid_t(todayProcess.processId()), SIGUSR1), 0);
+  ASSERT_TRUE(waitFor([&] { return windowPlace().has_value(); }, std::chrono::seconds(10)))
+      << "the window did not appear";
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+  // And it answers the signal from then on, as a widget started plainly does.
+  EXPECT_FALSE(tree().isEmpty());
+}
+
 class AccessibleWidgetTest : public WidgetWindowTest {
  protected:
   void SetUp() override {
