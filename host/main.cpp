@@ -17,6 +17,7 @@
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
 #include "host/WindowedRun.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "platform/notification_center/ExtensionLoader.h"
@@ -85,6 +86,8 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     status = 1;
   }
+  // No handler of the widget's commands outlives it.
+  appkit::SchemeHandlerLauncher::stopLaunching();
   // The run loop's timers hold the widget; they go while Qt is still there.
   foundation::RunLoop::setMain(nullptr);
   return status;
