@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/foundation/FileDescriptor.h"
+#include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandURL.h"
 
@@ -82,7 +83,10 @@ int Handoff::deliver(const std::string& url) const {
     const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
     if (!parsed.command) return fail(parsed.error);
     pid_t player = 0;
-    if (!startPlayer(program, logPath, player)) return fail("cannot start " + program);
+    if (!startPlayer(program, logPath, player)) {
+      protocol::pauseStateOfGonePlayer(socketPath, group);
+      return fail("cannot start " + program);
+    }
     const auto deadline = std::chrono::steady_clock::now() + startPatience;
     bool exited = false;
     while (delivery.outcome == Outcome::NoServer && std::chrono::steady_clock::now() < deadline) {
@@ -93,6 +97,7 @@ int Handoff::deliver(const std::string& url) const {
       delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
     }
     if (delivery.outcome == Outcome::NoServer) {
+      protocol::pauseStateOfGonePlayer(socketPath, group);
       return fail(
           (exited ? "the player it started has stopped" : "the player it started does not answer") +
           std::string(" (see ") + logPath + ")");

@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   }
   const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
   if (options.action == Options::Action::Deliver) {
-    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log"}.deliver(
-        *options.url);
+    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log", VESK_APP_GROUP}
+        .deliver(*options.url);
   }
   return play(argc, argv, options, socketPath);
 }

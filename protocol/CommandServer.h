@@ -55,6 +55,10 @@ class CommandServer {
   // rather than being woken by the waiting connection at once, forever.
   static constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
 
+  // How long a lock that is taken may take to be given back before the
+  // instance holding it counts as running.
+  static constexpr auto kLockPatience = std::chrono::milliseconds(250);
+
   // Listens at `path`, replacing a socket that no running instance holds;
   // fails when another instance holds it.
   static Result<std::unique_ptr<CommandServer>> listen(const std::string& path, Handler handler,
