@@ -14,6 +14,7 @@
 #include "bridge/Bridge.h"
 #include "bridge/Options.h"
 #include "platform/foundation/SignalNotifier.h"
+#include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
@@ -49,6 +50,7 @@ int deliver(const std::string& socketPath, const std::string& url) {
       // A bridge follows a player it was started beside; one started for a
       // single command would have nothing to carry it to yet.
       const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
+      if (parsed.command) protocol::pauseStateOfGonePlayer(socketPath, VESK_APP_GROUP);
       return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
     }
     case Outcome::Unanswered:
