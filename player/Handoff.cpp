@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <thread>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandURL.h"
+#include "protocol/UndeliveredCommand.h"
 
 extern char** environ;
 
@@ -22,11 +22,6 @@ using Outcome = protocol::CommandDelivery::Outcome;
 
 constexpr auto kAnswerPatience = std::chrono::milliseconds(3000);
 constexpr auto kRetryInterval = std::chrono::milliseconds(10);
-
-int fail(const std::string& message) {
-  std::cerr << "vesk-player: " << message << '\n';
-  return 1;
-}
 
 bool isOwnRegularFile(int fd) {
   struct stat info {};
@@ -77,15 +72,18 @@ bool startPlayer(const std::string& program, const std::string& logPath, pid_t& 
 }  // namespace
 
 int Handoff::deliver(const std::string& url) const {
+  const auto undelivered = [&url](const std::string& reason, int status = 1) {
+    return protocol::reportUndeliveredCommand("vesk-player", url, reason, status);
+  };
   auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
   if (delivery.outcome == Outcome::NoServer) {
     // Nobody to tell that the URL is wrong: say it here, and start nothing.
     const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
-    if (!parsed.command) return fail(parsed.error);
+    if (!parsed.command) return undelivered(parsed.error);
     pid_t player = 0;
     if (!startPlayer(program, logPath, player)) {
       protocol::pauseStateOfGonePlayer(socketPath, group);
-      return fail("cannot start " + program);
+      return undelivered("cannot start " + program);
     }
     const auto deadline = std::chrono::steady_clock::now() + startPatience;
     bool exited = false;
@@ -98,7 +96,7 @@ int Handoff::deliver(const std::string& url) const {
     }
     if (delivery.outcome == Outcome::NoServer) {
       protocol::pauseStateOfGonePlayer(socketPath, group);
-      return fail(
+      return undelivered(
           (exited ? "the player it started has stopped" : "the player it started does not answer") +
           std::string(" (see ") + logPath + ")");
     }
@@ -107,11 +105,10 @@ int Handoff::deliver(const std::string& url) const {
     case Outcome::Done:
       return 0;
     case Outcome::Refused:
-      return fail(delivery.message);
+      return undelivered(delivery.message);
     case Outcome::Unanswered:
-      fail(delivery.message);
-      return protocol::kExitUnanswered;
+      return undelivered(delivery.message, protocol::kExitUnanswered);
     default:
-      return fail("cannot hand the command to the player: " + delivery.message);
+      return undelivered("cannot hand the command to the player: " + delivery.message);
   }
 }

@@ -125,6 +125,9 @@ Result<bool> ContainerWriter::removeArtwork() {
 }
 
 Result<bool> ContainerWriter::pauseAbandonedState() {
+  // No container, no state: nothing is made for it.
+  struct stat made {};
+  if (::lstat(containerPath().c_str(), &made) != 0 && errno == ENOENT) return true;
   auto container = openContainer();
   if (!container) return Result<bool>::failure(container.error());
   struct stat info {};
