@@ -90,20 +90,20 @@ class TodayViewController : public notification_center::ViewController,
   std::shared_ptr<appkit::LayoutConstraint> buttonsOnTopConstraint;
   std::shared_ptr<appkit::View> clippedLabelHolder;
   bool _playing = false;
-  // The time texts of the state last read, held back or not: a dragged
-  // knob's time is reckoned from the track's length they give.
-  std::optional<std::string> writtenElapsed;
-  std::optional<std::string> writtenRemaining;
 
  private:
   // The artwork view's decodes: one at a time, paced, the same bytes once.
   std::shared_ptr<appkit::ImageDecodeLane> artworkDecodes =
       std::make_shared<appkit::ImageDecodeLane>();
-  // What a poll applied: the state file's bytes (none when unread) and the
-  // fields it held back (none while no hold-back window was open).
+  // What a poll applied: the state file's bytes (none when unread), the
+  // fields it held back (none while no hold-back window was open) and the end
+  // of the last window opened. A toggle or a seek changes the screen itself,
+  // so the first tick after it applies the file again, whatever its bytes:
+  // otherwise a window that no tick fell inside would leave its change shown.
   struct PolledState {
     std::optional<foundation::Data> bytes;
     std::optional<std::vector<std::string>> heldBack;
+    std::optional<double> lastWindowEnd;
     friend bool operator==(const PolledState&, const PolledState&) = default;
   };
   // None before the first poll and after anything else applied values.
@@ -116,9 +116,6 @@ class TodayViewController : public notification_center::ViewController,
   void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
   // The keyboard's order and keys, and what screen readers and tooltips say.
   void describeControls();
-  void rememberWrittenTimes(const std::optional<PlaybackValues>& values);
-  // While the knob is moved, the time labels show the time under it.
-  void showTimesUnderKnob(const Sender& sender);
   // A track line's value, once, also while its label shows it twice.
   std::string lineValue(const appkit::TextField& label) const;
 };

@@ -415,16 +415,13 @@ int clockSeconds(QString text) {
   return seconds;
 }
 
-TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
+TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsKeepTheirText) {
   startPlayer();
   ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
   startToday();
   const QJsonObject shown = awaitTree([](const QJsonObject& t) {
     return text(t, "titleLabel") == "Morning Tram" && !text(t, "elapsedLabel").isEmpty();
   });
-  const int length =
-      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
-  ASSERT_GT(length, 60);
 
   const QRectF slider = frame(shown, "seekSlider");
   const QPoint place = *windowPlace();
@@ -435,19 +432,21 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
   const QPoint start = screenAt(0.1);
   ASSERT_TRUE(xdotool(
       {"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
+  // From the press on the poll holds the times back, and the seek shows none
+  // of its own: the labels keep what they had while the player plays on.
+  const QJsonObject pressed = awaitTree([&](const QJsonObject& t) {
+    return std::abs(view(t, "seekSlider")["value"].toDouble() - 0.1) < 0.05;
+  });
+  const QString elapsed = text(pressed, "elapsedLabel");
+  const QString remaining = text(pressed, "remainingLabel");
   for (const double fraction : {0.3, 0.6}) {
     const QPoint to = screenAt(fraction);
     ASSERT_TRUE(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
-    // Held: the labels show the time under the knob, not the player's.
     const QJsonObject held = awaitTree([&](const QJsonObject& t) {
       return std::abs(view(t, "seekSlider")["value"].toDouble() - fraction) < 0.1;
     });
-    const double value = view(held, "seekSlider")["value"].toDouble();
-    const int atKnob = int(std::lround(value * length));
-    EXPECT_EQ(clockSeconds(text(held, "elapsedLabel")), atKnob)
-        << text(held, "elapsedLabel").toStdString();
-    EXPECT_EQ(clockSeconds(text(held, "remainingLabel")), length - atKnob);
-    EXPECT_TRUE(text(held, "remainingLabel").startsWith('-'));
+    EXPECT_EQ(text(held, "elapsedLabel"), elapsed);
+    EXPECT_EQ(text(held, "remainingLabel"), remaining);
   }
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
   // Then the player's own times, from near where the knob was let go.
@@ -456,6 +455,7 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
     return text(t, "elapsedLabel") == state()["elapsed"].toString();
   });
   EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
+  EXPECT_NE(text(after, "elapsedLabel"), elapsed);
 }
 
 TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
