@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandSocket.h"
@@ -12,26 +9,6 @@
 #include "protocol/UnixAddress.h"
 
 namespace protocol {
-
-namespace {
-
-// Whether something listens at the socket: a player, perhaps stopped
-// (SIGSTOP), but alive. It is told nothing; it drops a peer that sends
-// nothing.
-bool answers(const std::string& path) {
-  const auto address = unixAddress(path);
-  if (!address) return false;
-  const foundation::FileDescriptor fd(
-      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) return true;  // unknown: leave the state alone
-  int result;
-  do {
-    result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 || (errno != ENOENT && errno != ECONNREFUSED);
-}
-
-}  // namespace
 
 void pauseStateOfGonePlayer(const std::string& socketPath, const std::string& group) {
   const foundation::FileDescriptor lock(
@@ -43,7 +20,7 @@ void pauseStateOfGonePlayer(const std::string& socketPath, const std::string& gr
   const std::string runtime = socketPath.substr(0, slash);
   for (const char* program : kPlayerPrograms) {
     const std::string other = commandSocketPath(runtime, program);
-    if (other != socketPath && answers(other)) return;
+    if (other != socketPath && socketAnswers(other)) return;
   }
   auto writer = ContainerWriter::make(group);
   if (writer) writer->pauseAbandonedState();

@@ -54,11 +54,12 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
       ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock.valid()) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
   // A handler may hold the lock for a moment, to rewrite the state of a
-  // player that died (pauseStateOfGonePlayer); an instance holds it for good.
+  // player that died (pauseStateOfGonePlayer); an instance holds it for good,
+  // and answers at the socket once it has started.
   const auto patience = std::chrono::steady_clock::now() + kLockPatience;
   while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
-    if (std::chrono::steady_clock::now() >= patience) {
+    if (socketAnswers(path) || std::chrono::steady_clock::now() >= patience) {
       return Made::failure("another instance already answers at " + path);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
