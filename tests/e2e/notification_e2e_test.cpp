@@ -78,8 +78,11 @@ class NotificationTest : public TodayFixture {
     daemon.setStandardErrorFile(QProcess::nullDevice());
     daemon.start("dunst", {});
     ASSERT_TRUE(daemon.waitForStarted(5000)) << "dunst (scripts/packages.txt) must be installed";
-    ASSERT_TRUE(waitFor([&] { return dunstctl({"count", "displayed"}).exitCode == 0; },
-                        std::chrono::seconds(10)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return dunstctl({"count", "displayed"}).exitCode == 0;
+        },
+        std::chrono::seconds(10)));
   }
 
   Run dunstctl(const QStringList& arguments) const {
