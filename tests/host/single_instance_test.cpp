@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include "host/SingleInstance.h"
 
@@ -26,6 +27,20 @@ class SingleInstanceTest : public testing::Test {
     ASSERT_EQ(::chmod(path().c_str(), 0700), 0);
   }
   std::string path() const { return dir.path().toStdString(); }
+
+  // A later widget's claim, made on a thread of its own while this one runs
+  // the first's event loop; none when it did not end in time.
+  std::optional<SingleInstance::Outcome> secondClaim() const {
+    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
+    QDeadlineTimer deadline(5000);
+    while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+           !deadline.hasExpired()) {
+      QCoreApplication::processEvents();
+    }
+    if (second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    return second.get()->outcome();
+  }
+
   QTemporaryDir dir;
 };
 
@@ -39,14 +54,7 @@ TEST_F(SingleInstanceTest, TheSecondHandsOverToTheFirstWhichIsToldOnItsEventLoop
   int raised = 0;
   first->onHandOver([&] { ++raised; });
 
-  auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
-  QDeadlineTimer deadline(5000);
-  while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
-         !deadline.hasExpired()) {
-    QCoreApplication::processEvents();
-  }
-  ASSERT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  EXPECT_EQ(second.get()->outcome(), SingleInstance::Outcome::HandedOver);
+  EXPECT_EQ(secondClaim(), SingleInstance::Outcome::HandedOver);
   EXPECT_EQ(raised, 1);
 
   // Gone, it leaves the place to the next one.
@@ -88,15 +96,8 @@ TEST_F(SingleInstanceTest, AnythingButAFolderAtTheSocketsNameIsReplacedAFolderIs
     ASSERT_EQ(::lstat(first->socketPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     // The guard holds: a second one is no first.
-    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
     first->onHandOver([] {});
-    QDeadlineTimer deadline(5000);
-    while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
-           !deadline.hasExpired()) {
-      QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    EXPECT_EQ(second.get()->outcome(), SingleInstance::Outcome::HandedOver);
+    EXPECT_EQ(secondClaim(), SingleInstance::Outcome::HandedOver);
   }
   QFile in(victim);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
