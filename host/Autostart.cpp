@@ -20,23 +20,32 @@ std::string Autostart::defaultPath() {
 
 int Autostart::turnOn(const std::string& program, std::ostream& out, std::ostream& err) const {
   const auto exec = execArgument(program);
-  if (!exec) {
+  const auto tryExec = pathValue(program);
+  if (!exec || !tryExec) {
     err << "vesk-today: cannot start at login from here: a desktop entry cannot name this "
            "program, as "
         << unnamableProgramPath(program).value_or("its path is odd")
         << "; install it under a plain path\n";
     return 1;
   }
+  // TryExec: once the program is gone (the package removed) the autostart
+  // rules have the session skip the entry, not fail at every login; GIO
+  // refuses to load it. No busy cursor at login.
   const std::string entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Name=vesk-today\n"
+      "Name=Vesk Today\n"
+      "GenericName=Now Playing\n"
       "Comment=Shows what the Vesk player plays, and controls it\n"
+      "TryExec=" +
+      *tryExec +
+      "\n"
       "Exec=" +
       *exec +
       "\n"
       "Icon=vesk-today\n"
       "Terminal=false\n"
+      "StartupNotify=false\n"
       "X-GNOME-Autostart-enabled=true\n";
   if (const auto written = replaceFile(path_, QByteArray::fromStdString(entry), 0644); !written) {
     err << "vesk-today: cannot write " << path_ << ": " << written.error() << '\n';

@@ -44,4 +44,12 @@ std::optional<std::string> execArgument(const std::string& path) {
   return argument;
 }
 
+std::optional<std::string> pathValue(const std::string& path) {
+  // Whatever could not be named in Exec is not named here either.
+  if (!execArgument(path)) return std::nullopt;
+  std::string value;
+  for (const char c : path) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return value;
+}
+
 }  // namespace host

@@ -18,4 +18,8 @@ std::optional<std::string> unnamableProgramPath(const std::string& path);
 // must. None for a path that unnamableProgramPath refuses.
 std::optional<std::string> execArgument(const std::string& path);
 
+// A path as the value of a string key such as TryExec: \ doubled, the rest
+// as it is. None for what execArgument refuses too.
+std::optional<std::string> pathValue(const std::string& path);
+
 }  // namespace host

@@ -66,6 +66,13 @@ bool WidgetHost::fitToContent() {
   return true;
 }
 
+void WidgetHost::setWidth(double width) {
+  const appkit::Rect frame = window_->frame();
+  if (frame.width() == width) return;
+  window_->setFrame(appkit::Rect(frame.x(), frame.y(), width, frame.height()));
+  fitToContent();
+}
+
 void WidgetHost::widgetDidAppear() {
   if (visible_) return;
   visible_ = true;

@@ -42,6 +42,10 @@ class WidgetHost {
   // cut off; it fits at the first call after the move.
   bool fitToContent();
 
+  // Makes the window, and the widget in it, `width` points wide; the
+  // height follows the content.
+  void setWidth(double width);
+
   // The widget came into view: the first time, or after it was hidden or
   // minimised. Sends it an update request.
   void widgetDidAppear();

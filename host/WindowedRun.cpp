@@ -15,14 +15,15 @@
 #include "host/ApplicationIcon.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
+#include "host/HandOverResponder.h"
 #include "host/MissingHandlerNotice.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
 #include "host/WindowDrag.h"
+#include "host/WindowLook.h"
 #include "host/WindowPlace.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
-#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 
@@ -75,9 +76,17 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   window->setFrameless(true);
   // A widget on the desktop, unless asked to stay in sight as a mini player.
   window->setDesktopWidget(true);
+  // Of its own size wherever it runs: tiling window managers float it.
+  window->setFixedSizeUtility(true);
   window->setLevel(options.above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
   window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
-  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  // A look asked for is kept, so that a run from the autostart entry, which
+  // names none, comes back in it.
+  const LookSetting keptLook(LookSetting::defaultPath());
+  WindowLook look(window, chosenLook(options.appearance, keptLook));
+  if (options.appearance && !keptLook.save(*options.appearance)) {
+    err << "vesk-today: cannot keep the look in " << keptLook.path() << std::endl;
+  }
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitting.follow(&widgetHost);
 
@@ -97,19 +106,28 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     }));
   }
 
+  // Where the compositor alone places windows (Wayland) the place kept for
+  // the sessions that let the widget place itself is neither read nor
+  // overwritten with the nothing such a run knows of its own.
+  const bool placesItself = appkit::Window::canPlaceWindows();
   const WindowPlace place(WindowPlace::defaultPath());
   appkit::Rect frame = window->frame();
-  frame.origin = openingPlace(place, frame.size);
+  if (placesItself) frame.origin = openingPlace(place, frame.size);
   window->setFrame(frame);
   window->show();
   QWindow* surface = window->surface();
+  if (!placesItself && options.above) {
+    err << "vesk-today: --above does nothing here: Wayland lets no program keep its window "
+           "above others"
+        << std::endl;
+  }
 
   // The place is kept as soon as a move ends, not only at exit: at logout
   // the X server may go first, and the widget with it.
   foundation::Point kept = frame.origin;
   const auto keepPlace = [&] {
     const foundation::Point now = window->frame().origin;
-    if (now == kept) return;
+    if (!placesItself || now == kept) return;
     if (place.save(now)) {
       kept = now;
     } else {
@@ -145,11 +163,12 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  HandOverResponder handOver(widgetHost, look, keptLook);
   if (instance) {
-    instance->onHandOver([&] {
-      surface->raise();
-      surface->requestActivate();
-    });
+    instance->onHandOver(
+        [&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {
+          handOver.respond(arguments, std::move(answer));
+        });
   }
   const MissingHandlerNotice missingHandler(err);
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "host/Autostart.h"
+#include "host/DisplayPlatform.h"
+#include "host/HandOverReply.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
@@ -52,10 +54,11 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   std::unique_ptr<host::SingleInstance> instance;
   if (!options.headless()) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    instance = host::SingleInstance::claim(runtime ? runtime : "");
+    instance = host::SingleInstance::claim(runtime ? runtime : "",
+                                           std::vector<std::string>(argv + 1, argv + argc));
     switch (instance->outcome()) {
       case host::SingleInstance::Outcome::HandedOver:
-        std::cout << kProgram << ": the widget is open already; it was brought to the front\n";
+        host::reportHandOver(instance->reply(), std::cout, std::cerr);
         return 0;
       case host::SingleInstance::Outcome::NoAnswer:
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
@@ -69,7 +72,18 @@ int run(int argc, char** argv, const host::HostOptions& options) {
         break;
     }
   }
-  QGuiApplication app(argc, argv);
+  // The platform goes to Qt as its own -platform argument, not through the
+  // environment: the handlers the widget starts inherit the user's.
+  std::vector<char*> qtArguments(argv, argv + argc);
+  std::string platformArgument = "-platform";
+  std::string platform = host::preferredPlatform(std::getenv).value_or("");
+  if (!options.headless() && !platform.empty()) {
+    qtArguments.push_back(platformArgument.data());
+    qtArguments.push_back(platform.data());
+  }
+  int qtArgumentCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QGuiApplication app(qtArgumentCount, qtArguments.data());
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);

@@ -162,6 +162,15 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
     EXPECT_TRUE(state.contains(hint)) << hint << " missing from " << state.toStdString();
   }
   EXPECT_FALSE(state.contains("_NET_WM_STATE_ABOVE"));
+  // A small utility window of its own fixed size, which tiling window managers float.
+  EXPECT_TRUE(xprop({"-id", id, "_NET_WM_WINDOW_TYPE"})
+                  .contains("= _NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_WINDOW_TYPE_NORMAL"));
+  const QString hints = xprop({"-id", id, "WM_NORMAL_HINTS"});
+  const auto least = QRegularExpression("minimum size: (\\d+) by (\\d+)").match(hints);
+  const auto most = QRegularExpression("maximum size: (\\d+) by (\\d+)").match(hints);
+  ASSERT_TRUE(least.hasMatch() && most.hasMatch()) << hints.toStdString();
+  EXPECT_EQ(least.captured(0).section(':', 1), most.captured(0).section(':', 1));
+  EXPECT_EQ(least.captured(1), "320");
   // On every desktop. openbox keeps that in _NET_WM_DESKTOP alone: it supports
   // no _NET_WM_STATE_STICKY and drops it from the state it writes back.
   EXPECT_TRUE(xprop({"-id", id, "_NET_WM_DESKTOP"}).contains("= 4294967295"));
@@ -285,19 +294,57 @@ TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood
   EXPECT_EQ(place(), moved);
 }
 
-TEST_F(DesktopWindowTest, ASecondWidgetHandsOverToTheFirstAndSnapshotsAreNeverHeldBack) {
+// A second vesk-today hands its options to the first and says what really
+// became of the window: kept below, it is focused but stays under the window
+// over it; with --above it comes over it, and --width resizes it. Snapshots
+// and descriptions are never held back.
+TEST_F(DesktopWindowTest, ASecondWidgetHandsItsOptionsOverAndSaysWhatHappened) {
   startPlayer();
   startToday(widget);
   const QString hexId = "0x" + QString::number(window().toULongLong(), 16);
   ASSERT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId)) << "active from the start";
+  QProcess cover;
+  cover.setProcessEnvironment(environment());
+  cover.setStandardErrorFile(QProcess::nullDevice());
+  const QPoint opened = *place();
+  cover.start("xmessage", {"-geometry", QString("200x100+%1+%2").arg(opened.x()).arg(opened.y()),
+                           "over the widget"});
+  const auto stacking = [&] {
+    return xprop({"-root", "_NET_CLIENT_LIST_STACKING"})
+        .section('#', 1)
+        .split(',', Qt::SkipEmptyParts)
+        .replaceInStrings(QRegularExpression("\\s"), "");
+  };
+  ASSERT_TRUE(waitFor([&] { return stacking().size() == 2; })) << "xmessage did not map";
+
   const Run again = runProgram(VESK_TODAY_PROGRAM, {}, environment(), 10000);
   EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-  EXPECT_EQ(again.out, "vesk-today: the widget is open already; it was brought to the front\n");
-  // openbox lets it take the focus it asks for.
+  EXPECT_EQ(again.out,
+            "vesk-today: the widget is open already; it has the keyboard focus, but it stays "
+            "below the windows over it, as a widget on the desktop does (--above keeps it over "
+            "them)\n");
+  // openbox lets it take the focus it asks for, and keeps it under the other.
+  EXPECT_TRUE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId));
+  EXPECT_EQ(stacking().value(0), hexId);
+
+  const Run above =
+      runProgram(VESK_TODAY_PROGRAM, {"--above", "--width", "400", "--describe-file", treeFile()},
+                 environment(), 10000);
+  EXPECT_EQ(above.exitCode, 0) << above.err.toStdString();
+  EXPECT_EQ(above.out,
+            "vesk-today: the widget is open already; it was raised and has the keyboard focus\n"
+            "vesk-today: it keeps above other windows from now on\n"
+            "vesk-today: it is 400 points wide from now on\n");
+  EXPECT_EQ(
+      above.err,
+      "vesk-today: --describe-file was ignored: it takes effect only when the widget starts\n");
+  EXPECT_EQ(stacking().value(1), hexId);
+  EXPECT_TRUE(xprop({"-id", window(), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(waitFor([&] {
-    return xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId);
-  })) << xprop({"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
-  QThread::msleep(500);
+    return run("xwininfo", {"-id", window()}).contains(QRegularExpression("Width: 400\n"));
+  }));
+  stopProcess(cover);
+  QThread::msleep(300);
   EXPECT_EQ(windows().size(), 1);
   EXPECT_EQ(widget.state(), QProcess::Running);
 

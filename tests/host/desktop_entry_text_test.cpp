@@ -50,4 +50,17 @@ TEST(DesktopEntryText, PathsAnEntryCannotCarryAreRefusedWithTheirReason) {
   }
 }
 
+// TryExec is a plain string key: only the backslash is escaped, and what
+// Exec refuses is refused here too.
+TEST(DesktopEntryText, PathValueEscapesOnlyTheBackslash) {
+  EXPECT_EQ(host::pathValue("/usr/bin/vesk-today"), "/usr/bin/vesk-today");
+  EXPECT_EQ(host::pathValue("/opt/my $apps/v1/vesk-today"), "/opt/my $apps/v1/vesk-today");
+  EXPECT_EQ(host::pathValue("/opt/a\\b/vesk-today"), "/opt/a\\\\b/vesk-today");
+  // What Exec cannot name: the entry is refused whole.
+  for (const char* refused :
+       {"/opt/a\nb/vesk-today", "", "bin/vesk-today", "/opt/100%/vesk-today"}) {
+    EXPECT_FALSE(host::pathValue(refused)) << refused;
+  }
+}
+
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <future>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/SingleInstance.h"
 
@@ -27,41 +29,88 @@ class SingleInstanceTest : public testing::Test {
     ASSERT_EQ(::chmod(path().c_str(), 0700), 0);
   }
   std::string path() const { return dir.path().toStdString(); }
-
-  // A later widget's claim, made on a thread of its own while this one runs
-  // the first's event loop; none when it did not end in time.
-  std::optional<SingleInstance::Outcome> secondClaim() const {
-    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
-    QDeadlineTimer deadline(5000);
-    while (second.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
-           !deadline.hasExpired()) {
-      QCoreApplication::processEvents();
-    }
-    if (second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
-    return second.get()->outcome();
-  }
-
   QTemporaryDir dir;
 };
 
-TEST_F(SingleInstanceTest, TheSecondHandsOverToTheFirstWhichIsToldOnItsEventLoop) {
+// Runs Qt's event loop until `done` holds or five seconds pass.
+template <typename Condition>
+bool processEventsUntil(Condition done) {
+  QDeadlineTimer deadline(5000);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
+// A later one's whole command line reaches the first, which answers when it
+// is ready, on its event loop.
+TEST_F(SingleInstanceTest, TheSecondHandsItsCommandLineOverAndGetsTheFirstsAnswer) {
   auto first = SingleInstance::claim(path());
   ASSERT_EQ(first->outcome(), SingleInstance::Outcome::First);
   struct stat info {};
   ASSERT_EQ(::lstat(first->socketPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  int raised = 0;
-  first->onHandOver([&] { ++raised; });
+  std::vector<std::vector<std::string>> received;
+  first->onHandOver([&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {
+    received.push_back(arguments);
+    // Later, as the window manager takes its time.
+    QTimer::singleShot(200, [answer] { answer("the answer\n"); });
+  });
 
-  EXPECT_EQ(secondClaim(), SingleInstance::Outcome::HandedOver);
-  EXPECT_EQ(raised, 1);
+  const std::vector<std::string> arguments = {"--width", "400", "", "--describe-file",
+                                              "a\nb ü.json"};
+  auto second =
+      std::async(std::launch::async, [&] { return SingleInstance::claim(path(), arguments); });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  const auto later = second.get();
+  EXPECT_EQ(later->outcome(), SingleInstance::Outcome::HandedOver);
+  EXPECT_EQ(later->reply(), "the answer\n");
+  EXPECT_EQ(received, std::vector<std::vector<std::string>>{arguments});
 
   // Gone, it leaves the place to the next one.
   const std::string socket = first->socketPath();
   first.reset();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(socket)));
   EXPECT_EQ(SingleInstance::claim(path())->outcome(), SingleInstance::Outcome::First);
+}
+
+// Connections that say nothing, or nonsense, hold up nobody, and the silent
+// one is let go once its time is up.
+TEST_F(SingleInstanceTest, SilentAndMalformedCallersAreClosedAndHoldUpNobody) {
+  auto first = SingleInstance::claim(path());
+  ASSERT_EQ(first->outcome(), SingleInstance::Outcome::First);
+  int answered = 0;
+  first->onHandOver([&](const std::vector<std::string>&, SingleInstance::Answer answer) {
+    ++answered;
+    answer("ok\n");
+  });
+  const auto connectRaw = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, first->socketPath().c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  const int silent = connectRaw();
+  const int malformed = connectRaw();
+  ASSERT_EQ(::send(malformed, "GET / HTTP/1.0\r\n\r\n", 18, MSG_NOSIGNAL), 18);
+  const auto closedByTheFirst = [](int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  };
+  EXPECT_TRUE(processEventsUntil([&] { return closedByTheFirst(malformed); }));
+
+  auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(second.get()->reply(), "ok\n");
+  EXPECT_EQ(answered, 1);
+  EXPECT_TRUE(processEventsUntil([&] { return closedByTheFirst(silent); }));
+  ::close(silent);
+  ::close(malformed);
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByADeadWidgetIsTakenOver) {
@@ -95,9 +144,13 @@ TEST_F(SingleInstanceTest, AnythingButAFolderAtTheSocketsNameIsReplacedAFolderIs
     struct stat info {};
     ASSERT_EQ(::lstat(first->socketPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
-    // The guard holds: a second one is no first.
-    first->onHandOver([] {});
-    EXPECT_EQ(secondClaim(), SingleInstance::Outcome::HandedOver);
+    // The guard holds: a later one hands over.
+    first->onHandOver(
+        [](const std::vector<std::string>&, SingleInstance::Answer answer) { answer("ok\n"); });
+    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(second.get()->outcome(), SingleInstance::Outcome::HandedOver);
   }
   QFile in(victim);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/Font.h"
 
 namespace appkit {
@@ -14,11 +15,6 @@ namespace appkit {
 namespace {
 constexpr double kPadding = 6.0;
 constexpr double kWidestText = 360.0;
-// The widget's own dark and light greys.
-const QColor kBackground(44, 44, 46);
-const QColor kBorder(90, 90, 94);
-const QColor kTextColor(238, 238, 238);
-
 QFont toolTipFont() {
   QFont font = Font::systemFontOfSize(12).qfont();
   font.setPixelSize(12);
@@ -29,6 +25,7 @@ constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 }  // namespace
 
 ToolTipWindow::ToolTipWindow() : backingStore_(this) {
+  setAppearance(*Appearance::appearanceNamed(kAppearanceNameVibrantDark));
   setSurfaceType(QSurface::RasterSurface);
   setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   setTitle("vesk-today tooltip");
@@ -57,6 +54,14 @@ void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen
   }
 }
 
+void ToolTipWindow::setAppearance(const Appearance& appearance) {
+  const Appearance::Palette& palette = appearance.palette();
+  background_ = palette.toolTipBackground.qcolor();
+  border_ = palette.toolTipBorder.qcolor();
+  textColor_ = palette.toolTipText.qcolor();
+  if (isVisible()) paint();
+}
+
 void ToolTipWindow::exposeEvent(QExposeEvent*) {
   if (isExposed()) paint();
 }
@@ -68,10 +73,10 @@ void ToolTipWindow::paint() {
   backingStore_.beginPaint(QRegion(whole));
   {
     QPainter painter(backingStore_.paintDevice());
-    painter.fillRect(whole, kBackground);
-    painter.setPen(kBorder);
+    painter.fillRect(whole, background_);
+    painter.setPen(border_);
     painter.drawRect(QRectF(0.5, 0.5, whole.width() - 1.0, whole.height() - 1.0));
-    painter.setPen(kTextColor);
+    painter.setPen(textColor_);
     painter.setFont(toolTipFont());
     painter.drawText(
         QRectF(kPadding, kPadding, whole.width() - 2 * kPadding, whole.height() - 2 * kPadding),

@@ -1,5 +1,6 @@
 #include "platform/appkit/desktop/Window.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,19 +13,27 @@
 #include "platform/appkit/desktop/DisplayCycle.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
 namespace appkit {
 
 namespace {
-// The host's dark background, seen through where the desktop composites.
-const QColor kTranslucentBackground(28, 28, 30, 224);
-const QColor kOpaqueBackground(28, 28, 30);
+// A window with no look of its own keeps the host's dark panel.
+const Appearance& lookOf(const std::shared_ptr<Appearance>& appearance) {
+  static const auto dark = Appearance::appearanceNamed(kAppearanceNameVibrantDark);
+  return appearance ? *appearance : *dark;
+}
+
+void setTreeNeedsDisplay(View& view) {
+  view.setNeedsDisplay(true);
+  for (const auto& subview : view.subviews()) setTreeNeedsDisplay(*subview);
+}
 }  // namespace
 
 Window::Window() {
-  compositor_.setBackgroundColor(kOpaqueBackground);
+  compositor_.setBackgroundColor(lookOf(nullptr).windowBackgroundColor(false).qcolor());
   DisplayCycle::shared().addWindow(this);
 }
 
@@ -55,7 +64,31 @@ void Window::setFrame(const Rect& frame) {
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
                        static_cast<int>(frame.width()), static_cast<int>(frame.height()));
-  if (surface_ && surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  if (surface_ && surface_->geometry() != geometry) surface_->place(geometry);
+}
+
+void Window::setLevel(WindowLevel level) {
+  level_ = level;
+  if (surface_) surface_->setLevel(level);
+}
+
+bool Window::canPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith("wayland");
+}
+
+void Window::orderFront() {
+  if (!surface_) return;
+  surface_->raise();
+  surface_->requestActivate();
+}
+
+bool Window::isKeyWindow() const {
+  return surface_ && surface_->isActive();
+}
+
+std::optional<bool> Window::isCovered() const {
+  if (!surface_ || !surface_->isVisible()) return std::nullopt;
+  return X11WindowHints::isCovered(surface_->winId());
 }
 
 void Window::setTitle(const std::string& title) {
@@ -70,20 +103,21 @@ void Window::setIcon(const QIcon& icon) {
 
 void Window::show() {
   if (!surface_) {
-    const bool translucent = desktopComposites();
-    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
-    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    translucent_ = desktopComposites();
+    compositor_.setBackgroundColor(
+        lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent_);
     surface_->setTitle(QString::fromStdString(title_));
-    surface_->setDesktopRole(level_, desktopWidget_);
+    surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
     if (!icon_.isNull()) surface_->setIcon(icon_);
   }
   if (frame_.isEmpty() && contentView_) {
     const Size fitting = contentView_->fittingSize();
     setFrame(Rect(frame_.x(), frame_.y(), fitting.width, fitting.height));
   }
-  surface_->setGeometry(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
-                              std::max(1, static_cast<int>(frame_.width())),
-                              std::max(1, static_cast<int>(frame_.height()))));
+  surface_->place(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
+                        std::max(1, static_cast<int>(frame_.width())),
+                        std::max(1, static_cast<int>(frame_.height()))));
   surface_->show();
   setScreen(Screen::forQScreen(surface_->screen()));
 }
@@ -131,6 +165,20 @@ double Window::backingScaleFactor() const {
 
 void Window::setBackingScaleFactor(double scale) {
   setScreen(Screen::screenWithBackingScaleFactor(scale));
+}
+
+void Window::setAppearance(std::shared_ptr<Appearance> appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = std::move(appearance);
+  compositor_.setBackgroundColor(lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+  // Colours and images are worked out as they are drawn: everything is drawn
+  // again, rasterized layers too, while animations go on where they are.
+  if (contentView_) setTreeNeedsDisplay(*contentView_);
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->setAppearance(lookOf(appearance_));
+}
+
+quartz::VibrancyBlend Window::vibrancyBlend() const {
+  return lookOf(appearance_).vibrancyBlend();
 }
 
 void Window::setBackgroundColor(const QColor& color) {
@@ -315,6 +363,7 @@ void Window::showToolTipIfResting() {
   const std::string text = field->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
   const QPoint global =
       surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +

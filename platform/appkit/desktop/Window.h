@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,13 @@ class Window : public std::enable_shared_from_this<Window> {
   void setBackingScaleFactor(double scale);
 
   // The appearance the window's views are drawn in; null means whatever is
-  // current when drawing starts.
+  // current when drawing starts, on the host's dark panel. Its palette gives
+  // the window's panel and tooltips; a change draws everything again at the
+  // next frame, without touching what animates.
   std::shared_ptr<Appearance> appearance() const { return appearance_; }
-  void setAppearance(std::shared_ptr<Appearance> appearance) {
-    appearance_ = std::move(appearance);
-  }
+  void setAppearance(std::shared_ptr<Appearance> appearance);
+  // How its vibrant views meet the panel: added, unless the look is light.
+  quartz::VibrancyBlend vibrancyBlend() const;
 
   // The location is in content view coordinates (y down).
   void sendEvent(const Event& event);
@@ -120,9 +123,27 @@ class Window : public std::enable_shared_from_this<Window> {
   // Without the desktop's title bar and border; takes effect at show().
   bool isFrameless() const { return frameless_; }
   void setFrameless(bool frameless) { frameless_ = frameless; }
-  // Where it stays among the desktop's windows; takes effect at show().
+  // Where it stays among the desktop's windows; at once while shown.
   WindowLevel level() const { return level_; }
-  void setLevel(WindowLevel level) { level_ = level; }
+  void setLevel(WindowLevel level);
+  // A small utility window of its own fixed size: its type says so on X11
+  // (_NET_WM_WINDOW_TYPE_UTILITY) and its least size equals its greatest
+  // everywhere (X11's size hints, xdg-shell's min and max size), the terms
+  // in which tiling window managers and compositors float a window at its
+  // own size. The size still follows setFrame. Takes effect at show().
+  bool isFixedSizeUtility() const { return fixedSizeUtility_; }
+  void setFixedSizeUtility(bool utility) { fixedSizeUtility_ = utility; }
+  // Whether the program puts its windows where it wants and reads where
+  // they are: not on Wayland, where only the compositor knows.
+  static bool canPlaceWindows();
+  // Asks to come to the front with the keyboard focus, as far as the window
+  // manager lets it (Wayland raises no window at a program's request).
+  void orderFront();
+  // Whether the window has the keyboard focus.
+  bool isKeyWindow() const;
+  // Whether another window lies over some of it; none where the window
+  // system does not say (see X11WindowHints::isCovered).
+  std::optional<bool> isCovered() const;
   // On every workspace and out of the taskbar, the pager and the window
   // switcher, as a widget on the desktop is; takes effect at show(). Only X11
   // lets a window ask for this: Wayland's shell keeps it an ordinary window.
@@ -172,12 +193,14 @@ class Window : public std::enable_shared_from_this<Window> {
   std::uint64_t frameRequests_ = 0;
   std::string title_;
   bool frameless_ = false;
+  bool translucent_ = false;  // the surface's panel, once shown
   Point pointer_;
   std::shared_ptr<foundation::Timer> toolTipTimer_;
   std::weak_ptr<View> toolTipView_;
   std::unique_ptr<ToolTipWindow> toolTip_;
   WindowLevel level_ = WindowLevel::Normal;
   bool desktopWidget_ = false;
+  bool fixedSizeUtility_ = false;
   QIcon icon_;
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;

@@ -28,16 +28,42 @@ WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translu
   });
 }
 
-void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget) {
-  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
-  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
-  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
-  setFlags(kept);
-  if (!desktopWidget) return;
+void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget, bool fixedSizeUtility) {
+  fixedSizeUtility_ = fixedSizeUtility;
+  setLevel(level);
+  if (!desktopWidget && !fixedSizeUtility) return;
   // The states go onto the unmapped window, where Qt merges its own in at
   // the mapping (a window manager reads them only then).
   create();
-  X11WindowHints::markAsDesktopWidget(winId());
+  if (desktopWidget) X11WindowHints::markAsDesktopWidget(winId());
+  if (fixedSizeUtility) X11WindowHints::markAsUtility(winId());
+}
+
+void WindowSurface::setLevel(WindowLevel level) {
+  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
+  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
+  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
+  if (kept == flags()) return;
+  // On a mapped window Qt asks the window manager for the new state, and
+  // writes the window type anew from the flags.
+  setFlags(kept);
+  if (fixedSizeUtility_ && handle()) X11WindowHints::markAsUtility(winId());
+}
+
+void WindowSurface::place(const QRect& geometry) {
+  if (fixedSizeUtility_) {
+    // Never a least size above the greatest on the way: Qt would resize
+    // the window to whichever came first.
+    const QSize size = geometry.size();
+    if (size.width() > maximumWidth() || size.height() > maximumHeight()) {
+      setMaximumSize(size);
+      setMinimumSize(size);
+    } else {
+      setMinimumSize(size);
+      setMaximumSize(size);
+    }
+  }
+  setGeometry(geometry);
 }
 
 bool WindowSurface::startMove(QPointF pointerOnScreen) {

@@ -21,8 +21,14 @@ class WindowSurface : public QWindow {
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
 
   // Before the surface is first shown: where it stays among the desktop's
-  // windows, and whether it is a widget on the desktop (see Window).
-  void setDesktopRole(WindowLevel level, bool desktopWidget);
+  // windows, whether it is a widget on the desktop and whether it is a
+  // fixed-size utility (see Window).
+  void setDesktopRole(WindowLevel level, bool desktopWidget, bool fixedSizeUtility);
+  // Where it stays among the desktop's windows, at once while shown.
+  void setLevel(WindowLevel level);
+  // Its place and size; a fixed-size utility's least and greatest sizes
+  // follow, so that the window manager keeps it at that size.
+  void place(const QRect& geometry);
 
   // Asks the window manager to move the window with the pointer, now at
   // `pointerOnScreen` (global, in points) with the left button down; false
@@ -57,6 +63,7 @@ class WindowSurface : public QWindow {
   appkit::Window& owner_;
   QBackingStore backingStore_;
   bool moveAsked_ = false;
+  bool fixedSizeUtility_ = false;
 };
 
 }  // namespace appkit
