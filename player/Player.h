@@ -54,6 +54,8 @@ class Player {
   std::string publish();
   // Whether it may write; an orphan from the first "no" on.
   bool stillOwner();
+  // Every track's artwork, drawn at the first call.
+  const std::vector<std::string>& drawArtworks();
   // Tells each distinct problem once, until the files are written again.
   void report(const std::string& message);
 
