@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -387,17 +388,19 @@ TEST_F(WidgetWindowTest, AHungHandlerHoldsAFewAndNoneOutlivesTheWidget) {
   };
   startToday();
   pointInto();
-  // A press every 0.4 s for five seconds: a handler a second would start
-  // while none of them ends.
-  QStringList keys = {"key", "--delay", "400"};
-  for (int i = 0; i < 4; ++i)
-    keys << "XF86AudioNext"
-         << "XF86AudioPlay"
-         << "XF86AudioPrev";
-  ASSERT_TRUE(xdotool(keys));
-  ASSERT_TRUE(waitFor([&] { return handlers().size() >= 4; }, std::chrono::seconds(20)));
-  // Three seconds more, three more chances for a fifth to start.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Presses all the while: behind handlers that never end, one a second
+  // would start, without end.
+  const auto pressFor = [&](const std::function<bool()>& until, std::chrono::seconds most) {
+    QDeadlineTimer deadline(most);
+    while (!until() && !deadline.hasExpired()) {
+      ASSERT_TRUE(xdotool({"key", "XF86AudioNext", "XF86AudioPlay", "XF86AudioPrev"}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  };
+  pressFor([&] { return handlers().size() >= 4; }, std::chrono::seconds(30));
+  ASSERT_EQ(handlers().size(), 4u) << "four handlers were not reached in time";
+  // Three seconds more of presses, three more chances for a fifth to start.
+  pressFor([] { return false; }, std::chrono::seconds(3));
   EXPECT_EQ(handlers().size(), 4u) << recordedURLs(record).join(", ").toStdString();
   EXPECT_EQ(stillRunning(), 4);
 
