@@ -1,10 +1,12 @@
 #include "host/Autostart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "host/DesktopEntryText.h"
@@ -66,6 +68,26 @@ int Autostart::turnOff(std::ostream& out, std::ostream& err) const {
   }
   out << "vesk-today: no longer starts at login (removed " << path_ << ")\n";
   return 0;
+}
+
+}  // namespace host
+
+namespace host {
+
+int Autostart::turnOnForThisProgram(std::ostream& out, std::ostream& err) const {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !program.is_absolute()) {
+    err << "vesk-today: cannot find this program's own path"
+        << (error ? ": " + error.message() : std::string()) << '\n';
+    return 1;
+  }
+  return turnOn(program.string(), out, err);
+}
+
+bool Autostart::isOn() const {
+  struct stat info {};
+  return ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace host

@@ -63,9 +63,8 @@ void HandOverResponder::apply(const HostOptions& options, HandOverReply& reply) 
     } else if (name == "--appearance" && options.appearance) {
       const LookChoice choice = *options.appearance;
       const bool same = look_.choice() == choice;
-      look_.choose(choice);
       const std::string look(lookChoiceName(choice));
-      if (!keptLook_.save(choice)) {
+      if (!look_.chooseAndKeep(choice, keptLook_)) {
         reply.applied.push_back("it wears the " + look + " look, but cannot keep it in " +
                                 keptLook_.path());
       } else {

@@ -30,6 +30,11 @@ void WindowLook::choose(LookChoice choice) {
   apply(portal_->preference());
 }
 
+bool WindowLook::chooseAndKeep(LookChoice choice, const LookSetting& kept) {
+  choose(choice);
+  return kept.save(choice);
+}
+
 void WindowLook::apply(const PortalLook::Preference& preference) {
   window_->setAppearance(
       appkit::Appearance::vibrantAppearance(preference.dark, preference.highContrast));

@@ -21,6 +21,9 @@ class WindowLook {
 
   LookChoice choice() const { return choice_; }
   void choose(LookChoice choice);
+  // Chooses, and keeps the choice for later runs; false when it cannot be
+  // kept (the window wears it all the same).
+  bool chooseAndKeep(LookChoice choice, const LookSetting& kept);
 
  private:
   void apply(const PortalLook::Preference& preference);

@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -133,15 +132,8 @@ int main(int argc, char** argv) {
       std::cout << kProgram << ' ' << VESK_TODAY_VERSION << '\n';
       return 0;
     case host::HostOptions::Action::Autostart: {
-      std::error_code error;
-      const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-      if (error || !program.is_absolute()) {
-        std::cerr << kProgram << ": cannot find this program's own path"
-                  << (error ? ": " + error.message() : std::string()) << '\n';
-        return 1;
-      }
       const host::Autostart entry(host::Autostart::defaultPath());
-      return parsed.options->autostart ? entry.turnOn(program.string(), std::cout, std::cerr)
+      return parsed.options->autostart ? entry.turnOnForThisProgram(std::cout, std::cerr)
                                        : entry.turnOff(std::cout, std::cerr);
     }
     case host::HostOptions::Action::Run:

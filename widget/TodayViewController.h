@@ -14,10 +14,12 @@
 #include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Timer.h"
+#include "platform/notification_center/DesktopWidgetProviding.h"
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
 #include "widget/HoldBack.h"
 #include "widget/PlaybackValues.h"
+#include "widget/PlayerList.h"
 #include "widget/views/TodaySlider.h"
 
 // The widget's one controller: it builds the views, polls the player's state
@@ -28,7 +30,8 @@
 // that viewDidLoad schedules hold it (and so keep it alive for good), and the
 // controls send to it.
 class TodayViewController : public notification_center::ViewController,
-                            public notification_center::WidgetProviding {
+                            public notification_center::WidgetProviding,
+                            public notification_center::DesktopWidgetProviding {
  public:
   using UpdateResult = notification_center::UpdateResult;
   using CompletionHandler = std::function<void(UpdateResult)>;
@@ -64,6 +67,14 @@ class TodayViewController : public notification_center::ViewController,
   void next(const Sender& sender);
   void commandApp(const std::string& command);
 
+  // Which player is shown, and choosing another (ShownPlayer.cpp): the
+  // players the state lists, when it lists more than one, each sending
+  // choosePlayer; the followed one checked.
+  std::vector<appkit::MenuItem> widgetMenuItems() override;
+  // "Playing in mpv": the artwork's tooltip says the same.
+  std::string widgetAccessibilityDescription() override;
+  void choosePlayer(const std::string& id);
+
   // The fields, in their order. Public so that the host and the tests can see
   // what the widget shows; only the controller writes them.
 
@@ -90,6 +101,8 @@ class TodayViewController : public notification_center::ViewController,
   std::shared_ptr<appkit::LayoutConstraint> buttonsOnTopConstraint;
   std::shared_ptr<appkit::View> clippedLabelHolder;
   bool _playing = false;
+  // The players the state read last names and lists.
+  PlayerList playerList;
 
  private:
   // The artwork view's decodes: one at a time, paced, the same bytes once.
@@ -116,6 +129,8 @@ class TodayViewController : public notification_center::ViewController,
   void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
   // The keyboard's order and keys, and what screen readers and tooltips say.
   void describeControls();
+  // The artwork's tooltip names the player shown; a double click raises it.
+  void describeShownPlayer();
   // A track line's value, once, also while its label shows it twice.
   std::string lineValue(const appkit::TextField& label) const;
 };

@@ -28,6 +28,7 @@ void TodayViewController::timer(foundation::Timer*) {
   // apply exactly what the last tick applied: doing it again changes nothing.
   if (polled != lastPolled_) {
     std::optional<PlaybackValues> values = decodePlaybackState(polled.bytes);
+    playerList = PlayerList::fromValues(values);
     if (polled.heldBack) {
       const auto& held = *polled.heldBack;
       values = foundation::filteredDictionary(
@@ -71,5 +72,7 @@ void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
                                          const CompletionHandler& completionHandler) {
   // What it applies is not what the poll last applied.
   lastPolled_.reset();
-  updateWithValues(decodePlaybackState(data), animateIfNeeded, completionHandler);
+  const auto values = decodePlaybackState(data);
+  playerList = PlayerList::fromValues(values);
+  updateWithValues(values, animateIfNeeded, completionHandler);
 }

@@ -114,6 +114,7 @@ void TodayViewController::viewDidLoad() {
 
   makeContentViews();
   describeControls();
+  describeShownPlayer();
 
   const std::vector<std::shared_ptr<TextField>> trackLabels = {titleLabel, albumLabel, artistLabel};
   const appkit::LayoutViews views = {

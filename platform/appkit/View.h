@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,14 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   // Draws the view and those subviews that have no layers of their own.
   void drawLayer(quartz::Layer& layer, QPainter& painter, const Rect& dirtyRect) override;
 
+  // --- tooltips ---
+  // The text shown in a tooltip while the pointer rests on the view (or on
+  // a view inside it without a tooltip of its own); empty for none. Asked
+  // when the tooltip is about to show.
+  bool hasToolTip() const { return static_cast<bool>(toolTip_); }
+  std::string toolTip() const { return toolTip_ ? toolTip_() : std::string(); }
+  void setToolTipProvider(std::function<std::string()> provider) { toolTip_ = std::move(provider); }
+
   // --- mouse ---
   virtual void mouseDown(const Event& event);
   virtual void mouseDragged(const Event& event);
@@ -197,6 +206,7 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
                                              kLayoutPriorityDefaultHigh};
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
   std::string identifier_;
+  std::function<std::string()> toolTip_;
   bool contentConflictReported_ = false;
   // Declared last so that it goes first, while the constraints it points to
   // are still alive.

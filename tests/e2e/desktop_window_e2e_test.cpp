@@ -382,4 +382,53 @@ TEST_F(DesktopWindowTest, WithNoHandlerTheFirstCommandSaysOnceWhatToInstall) {
   EXPECT_TRUE(told[0].contains("xdg-mime default vesk-player.desktop x-scheme-handler/vesk"));
 }
 
+// The menu under a real window manager: "Keep above other windows" moves
+// the window above the others at once, and so it opens at the next start;
+// "Start at login" writes the entry --autostart writes.
+TEST_F(DesktopWindowTest, TheMenusChoicesTakeEffectAtOnceAndLast) {
+  startPlayer();
+  startToday(widget);
+  const QPointF art = frame(tree(), "albumArt").center();
+  const auto menuPlace = [&]() -> std::optional<QPoint> {
+    const QString info = run("xwininfo", {"-name", "vesk-today menu"});
+    const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+    const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+    if (!x.hasMatch() || !info.contains("IsViewable")) return std::nullopt;
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+  };
+  // The item in `row` (rows of 24 below a border and a margin of 5): with
+  // one player there are no players, so the settings come first.
+  const auto choose = [&](int row) {
+    const QPoint onArt = place().value_or(QPoint()) + art.toPoint();
+    EXPECT_TRUE(xdotool(
+        {"mousemove", QString::number(onArt.x()), QString::number(onArt.y()), "click", "3"}));
+    EXPECT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+    const QPoint item = menuPlace().value_or(QPoint()) + QPoint(40, 5 + 24 * row + 12);
+    EXPECT_TRUE(clickAt(item));
+    EXPECT_TRUE(waitFor([&] { return !menuPlace(); })) << "the choice left the menu open";
+  };
+  const auto state = [&] { return xprop({"-id", window(), "_NET_WM_STATE"}); };
+
+  choose(0);
+  EXPECT_TRUE(waitFor([&] { return state().contains("_NET_WM_STATE_ABOVE"); }))
+      << state().toStdString();
+  EXPECT_FALSE(state().contains("_NET_WM_STATE_BELOW"));
+  EXPECT_TRUE(state().contains("_NET_WM_STATE_SKIP_TASKBAR")) << "still a widget";
+  choose(1);
+  const QString entry = xdg.path() + "/config/autostart/vesk-today.desktop";
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(entry); })) << "no autostart entry";
+
+  const auto opened = place();
+  stopProcess(widget);
+  ASSERT_TRUE(waitFor([&] { return windows().isEmpty(); }));
+  startToday(widget);
+  EXPECT_EQ(place(), opened) << "it opens where it was, not at a corner";
+  EXPECT_TRUE(state().contains("_NET_WM_STATE_ABOVE")) << "the choice was not kept";
+  choose(0);
+  EXPECT_TRUE(waitFor([&] { return state().contains("_NET_WM_STATE_BELOW"); }))
+      << state().toStdString();
+  choose(1);
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(entry); })) << "the entry stayed";
+}
+
 }  // namespace

@@ -155,6 +155,47 @@ class WidgetWindowTest : public TodayFixture {
     if (!in.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
   }
+  // The state a bridge writes for two players, with no player running: the
+  // widget reads it from a real container.
+  void writeTwoPlayersState() const {
+    for (const QString& folder : {runtime() + "/group-containers", container()}) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(
+          QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ASSERT_TRUE(HandlerHome::writeFile(
+        file("playbackstate.dat"),
+        R"({"title": "Morning Tram", "artist": "The Lantern Choir", "playing": true,
+            "player": "mpv",
+            "players": [{"id": "alpha.instance7", "name": "Alpha", "playing": false},
+                        {"id": "mpv", "name": "mpv", "playing": true}]})"));
+  }
+  // The widget shown over that state; the view tree once the title shows.
+  QJsonObject startWithTwoPlayers() {
+    writeTwoPlayersState();
+    startToday();
+    return awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  }
+  // The menu's window on the screen while it is open.
+  std::optional<QRect> menuPlace() const {
+    const auto info = xwininfo({"-name", "vesk-today menu"});
+    if (!info || !info->contains("Map State: IsViewable")) return std::nullopt;
+    const auto number = [&](const char* label) {
+      return QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(*info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+  }
+  // The middle of the menu's item `row` (no separator above it), in points
+  // on a screen of scale 1: a border and a margin of 5, rows of 24.
+  static QPoint menuRow(const QRect& menu, int row) {
+    return menu.topLeft() + QPoint(40, 5 + 24 * row + 12);
+  }
+  bool moveAndClick(QPoint at, int button = 1) const {
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                    QString::number(button)});
+  }
+
   // With no window manager the keyboard follows the pointer.
   void pointInto() const {
     const auto place = windowPlace();
@@ -495,6 +536,76 @@ TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
   })) << "the tooltip stayed";
 }
 
+TEST_F(WidgetWindowTest, ARightClickOpensTheMenuWhosePlayersReachTheHandlerWhenChosen) {
+  const QString record = installRecordingHandler();
+  const QJsonObject shown = startWithTwoPlayers();
+  const QPoint onArt = *windowPlace() + frame(shown, "albumArt").center().toPoint();
+  ASSERT_TRUE(moveAndClick(onArt, 3));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+  const QRect menu = *menuPlace();
+  EXPECT_EQ(menu.topLeft(), onArt) << "at the pointer";
+  // Two players, a line, two settings, a line, three looks, a line, Quit.
+  EXPECT_EQ(menu.height(), 2 * 5 + 8 * 24 + 3 * 9);
+
+  ASSERT_TRUE(moveAndClick(menuRow(menu, 0)));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=alpha.instance7"});
+  EXPECT_FALSE(menuPlace()) << "a choice closes it";
+
+  // A click anywhere else closes it and chooses nothing.
+  ASSERT_TRUE(moveAndClick(onArt, 3));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); }));
+  ASSERT_TRUE(moveAndClick(QPoint(20, 460)));
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); })) << "the menu stayed";
+  EXPECT_EQ(recordedURLs(record).size(), 1);
+}
+
+TEST_F(WidgetWindowTest, TheMenuKeyOpensTheMenuWhichTheArrowsReturnAndEscapeWork) {
+  const QString record = installRecordingHandler();
+  startWithTwoPlayers();
+  pointInto();
+  // Escape closes the menu, not the widget.
+  ASSERT_TRUE(xdotool({"key", "Menu"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); })) << "Escape left the menu open";
+  EXPECT_EQ(todayProcess.state(), QProcess::Running);
+
+  // From the keyboard the first item is highlighted: Down is the second.
+  ASSERT_TRUE(xdotool({"key", "shift+F10"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "Shift+F10 opened no menu";
+  ASSERT_TRUE(xdotool({"key", "Down", "Return"}));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=mpv"});
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); }));
+
+  // Quit, the last item, from the bottom up.
+  ASSERT_TRUE(xdotool({"key", "Menu"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); }));
+  ASSERT_TRUE(xdotool({"key", "Up", "Return"}));
+  ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Quit did not end the widget";
+  EXPECT_EQ(todayProcess.exitCode(), 0);
+}
+
+TEST_F(WidgetWindowTest, ADoubleClickOnTheArtworkAsksThePlayerToComeForward) {
+  const QString record = installRecordingHandler();
+  const QJsonObject shown = startWithTwoPlayers();
+  const QPoint opened = *windowPlace();
+  const QPoint onArt = opened + frame(shown, "albumArt").center().toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(onArt.x()), QString::number(onArt.y()), "click",
+                       "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://raise"});
+  EXPECT_EQ(windowPlace(), opened) << "and the window stays";
+
+  // Resting on it says which player is shown.
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(onArt.x() + 2), QString::number(onArt.y())}));
+  EXPECT_TRUE(waitFor([&] {
+    const auto info = xwininfo({"-name", "vesk-today tooltip"});
+    return info && info->contains("Map State: IsViewable");
+  })) << "no tooltip came";
+}
+
 // The widget on a session bus of the test's own, with the desktop's
 // accessibility bus on it, and Qt's bridge on for the widget.
 // Whether the process catches SIGUSR1 yet, from the kernel's own account.
@@ -596,6 +707,34 @@ class AccessibleWidgetTest : public WidgetWindowTest {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
   }
   static QJsonArray children(const QJsonObject& node) { return node["children"].toArray(); }
+  // Starts the AT-SPI client listening for `seconds`; true once it listens.
+  ::testing::AssertionResult listen(QProcess& listener, int seconds) const {
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    listener.setProcessEnvironment(env);
+    listener.start("/usr/bin/python3",
+                   {VESK_ATSPI_CLIENT, "vesk-today", "events", QString::number(seconds)});
+    if (!listener.waitForStarted(5000)) return ::testing::AssertionFailure() << "no client";
+    if (!waitFor([&] {
+          listener.waitForReadyRead(100);
+          return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+        })) {
+      return ::testing::AssertionFailure() << listener.readAllStandardError().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // What the listener heard, a line an announcement, once it has ended.
+  static QStringList heardBy(QProcess& listener) {
+    EXPECT_TRUE(listener.waitForFinished(15000));
+    return QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+  static QStringList namesIn(const QStringList& heard, const QString& kind) {
+    QStringList names;
+    for (const QString& line : heard) {
+      if (line.startsWith(kind)) names << line.mid(kind.size());
+    }
+    return names;
+  }
 
   QProcess bus;
   QString busAddress;
@@ -661,32 +800,60 @@ TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
   startToday();
   awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
   QProcess listener;
-  auto env = environment();
-  env.remove("XDG_DATA_DIRS");
-  listener.setProcessEnvironment(env);
-  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "8"});
-  ASSERT_TRUE(listener.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] {
-    listener.waitForReadyRead(100);
-    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
-  })) << listener.readAllStandardError().toStdString();
+  ASSERT_TRUE(listen(listener, 8));
   pointInto();
   ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Right"}));
   // A new track: its title is a new name.
   command("vesk://next");
-  ASSERT_TRUE(listener.waitForFinished(15000));
-  const QStringList heard =
-      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  QStringList focused;
-  for (const QString& line : heard) {
-    if (line.startsWith("focus ")) focused << line.mid(6);
-  }
+  const QStringList heard = heardBy(listener);
+  const QStringList focused = namesIn(heard, "focus ");
   EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
       << heard.join(" | ").toStdString();
   EXPECT_TRUE(heard.contains("value Seek position")) << heard.join(" | ").toStdString();
   EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const QString& line) {
     return line.startsWith("name An Unreasonably");
   })) << heard.join(" | ").toStdString();
+}
+
+TEST_F(AccessibleWidgetTest, TheMenuIsReadAsAMenuOfItemsThatFollowTheHighlight) {
+  const QString record = installRecordingHandler();
+  startWithTwoPlayers();
+  const QJsonObject closed = accessibleTree();
+  ASSERT_EQ(children(closed).size(), 1);
+  EXPECT_EQ(children(closed)[0].toObject()["description"].toString(), "Playing in mpv");
+
+  QProcess listener;
+  ASSERT_TRUE(listen(listener, 6));
+  pointInto();
+  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Menu", "Down"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+
+  // The window's last child while it is open.
+  const QJsonArray shown = children(children(accessibleTree())[0].toObject());
+  ASSERT_FALSE(shown.isEmpty());
+  const QJsonObject menu = shown.last().toObject();
+  EXPECT_EQ(menu["role"].toString(), "popup menu") << QJsonDocument(menu).toJson().toStdString();
+  QStringList items, checked;
+  for (const auto& entry : children(menu)) {
+    const QJsonObject item = entry.toObject();
+    items << item["name"].toString();
+    EXPECT_EQ(item["role"].toString(), "menu item");
+    EXPECT_TRUE(item["actions"].toArray().contains("Press"));
+    if (item["states"].toArray().contains("checked")) checked << item["name"].toString();
+  }
+  EXPECT_EQ(items, (QStringList{"Alpha", "mpv", "Keep above other windows", "Start at login",
+                                "Dark look", "Light look", "The desktop's look", "Quit"}));
+  EXPECT_EQ(checked, (QStringList{"mpv", "Dark look"})) << "the followed player and the look";
+
+  const QStringList heard = heardBy(listener);
+  const QStringList focused = namesIn(heard, "focus ");
+  EXPECT_EQ(focused, (QStringList{"Alpha", "mpv"})) << heard.join(" | ").toStdString();
+
+  const Run pressed = atspi({"press", "Alpha"});
+  ASSERT_EQ(pressed.exitCode, 0) << pressed.err.toStdString();
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=alpha.instance7"});
+  EXPECT_TRUE(waitFor([&] { return !menuPlace(); }));
 }
 
 }  // namespace

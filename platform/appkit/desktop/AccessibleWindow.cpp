@@ -10,6 +10,7 @@
 #include "platform/appkit/View.h"
 #include "platform/appkit/controls/Control.h"
 #include "platform/appkit/desktop/AccessibleView.h"
+#include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 
@@ -111,6 +112,11 @@ void AccessibleWindow::forgetGoneViews() const {
 void AccessibleWindow::announceChanges() {
   if (!QAccessible::isActive() || !surface_) return;
   forgetGoneViews();
+  if (const QString description = text(QAccessible::Description); description != description_) {
+    description_ = description;
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+  }
   std::map<const View*, Seen> now;
   for (const auto& view : shownViews()) {
     AccessibleView* accessible = accessibleFor(view);
@@ -167,26 +173,42 @@ QAccessibleInterface* AccessibleWindow::parent() const {
   return QAccessible::queryAccessibleInterface(qApp);
 }
 
+QAccessibleInterface* AccessibleWindow::openMenu() const {
+  const MenuWindow* menu = surface_ ? surface_->owner().shownMenu() : nullptr;
+  return menu ? menu->accessibleMenu() : nullptr;
+}
+
 QAccessibleInterface* AccessibleWindow::child(int index) const {
   const auto views = shownViews();
-  if (index < 0 || index >= static_cast<int>(views.size())) return nullptr;
+  // The open menu comes after the views.
+  if (index == static_cast<int>(views.size())) return openMenu();
+  if (index < 0 || index > static_cast<int>(views.size())) return nullptr;
   return accessibleFor(views[std::size_t(index)]);
 }
 
 int AccessibleWindow::childCount() const {
-  return static_cast<int>(shownViews().size());
+  return static_cast<int>(shownViews().size()) + (openMenu() ? 1 : 0);
 }
 
 int AccessibleWindow::indexOfChild(const QAccessibleInterface* child) const {
+  const auto views = shownViews();
+  if (child && child == openMenu()) return static_cast<int>(views.size());
   const auto* ours = dynamic_cast<const AccessibleView*>(child);
   if (!ours) return -1;
-  const auto views = shownViews();
   const auto at = std::find(views.begin(), views.end(), ours->view());
   return at == views.end() ? -1 : static_cast<int>(at - views.begin());
 }
 
 QString AccessibleWindow::text(QAccessible::Text t) const {
-  return t == QAccessible::Name && surface_ ? surface_->title() : QString();
+  if (!surface_) return {};
+  switch (t) {
+    case QAccessible::Name:
+      return surface_->title();
+    case QAccessible::Description:
+      return QString::fromStdString(surface_->owner().accessibilityDescription());
+    default:
+      return {};
+  }
 }
 
 QRect AccessibleWindow::rect() const {

@@ -18,8 +18,9 @@ class WindowSurface;
 // What a screen reader sees of a window whose views draw themselves: the
 // window, and as its children the shown buttons, sliders and text fields of
 // its content tree, in reading order (rows from the top, each from the left).
-// Hidden views are absent. Qt's accessibility (AT-SPI on this desktop) asks
-// for it through the factory that installAccessibleWindows() puts in place.
+// Hidden views are absent; an open menu of the window's comes last. Its
+// description is the window's accessibility description. Qt's accessibility (AT-SPI on this
+// desktop) asks for it through the factory that installAccessibleWindows() puts in place.
 class AccessibleWindow : public QAccessibleInterface {
  public:
   explicit AccessibleWindow(WindowSurface* surface);
@@ -58,10 +59,13 @@ class AccessibleWindow : public QAccessibleInterface {
   // The registered accessible of a view, made on first use.
   AccessibleView* accessibleFor(const std::shared_ptr<View>& view) const;
   void forgetGoneViews() const;
+  // The window's open menu's accessible; null while none is open.
+  QAccessibleInterface* openMenu() const;
 
   QPointer<WindowSurface> surface_;
   mutable std::map<const View*, QAccessible::Id> made_;
   std::map<const View*, Seen> seen_;
+  QString description_;
 };
 
 }  // namespace appkit

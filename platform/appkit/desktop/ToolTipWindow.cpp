@@ -1,12 +1,12 @@
 #include "platform/appkit/desktop/ToolTipWindow.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/appkit/desktop/ScreenPlacement.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/Font.h"
 
@@ -32,7 +32,7 @@ ToolTipWindow::ToolTipWindow() : backingStore_(this) {
 }
 
 void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen* onScreen) {
-  text_ = text.size() > kLongestText ? text.left(kLongestText) + QChar(0x2026) : text;
+  text_ = cutForDisplay(text);
   const QFontMetricsF metrics(toolTipFont());
   const QRectF needed = metrics.boundingRect(QRectF(0, 0, kWidestText, 1e6), kTextFlags, text_);
   const QSize size(int(std::ceil(needed.width() + 2 * kPadding)),
@@ -40,11 +40,7 @@ void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen
   QPoint place = globalPosition;
   if (onScreen) {
     setScreen(onScreen);
-    const QRect area = onScreen->availableGeometry();
-    place.setX(
-        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    place.setY(
-        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    place = keptInside(place, size, onScreen->availableGeometry());
   }
   setGeometry(QRect(place, size));
   if (isVisible()) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWindow>
 
+#include "platform/appkit/drawing/DisplayText.h"
+
 namespace appkit {
 
 class Appearance;
@@ -16,7 +18,7 @@ class Appearance;
 class ToolTipWindow : public QWindow {
  public:
   // At most this much of a very long text is shown, then an ellipsis.
-  static constexpr int kLongestText = 1000;
+  static constexpr int kLongestText = kLongestDisplayText;
 
   ToolTipWindow();
 

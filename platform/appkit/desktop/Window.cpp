@@ -8,9 +8,9 @@
 
 #include "platform/appkit/ViewLayers.h"
 #include "platform/appkit/controls/Control.h"
-#include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/appkit/desktop/X11WindowHints.h"
@@ -58,8 +58,11 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame) {
-  // A tooltip stays where it was put: moved away from, it goes.
-  if (frame.origin != frame_.origin) hideToolTip();
+  // A tooltip or a menu stays where it was put: moved away from, it goes.
+  if (frame.origin != frame_.origin) {
+    hideToolTip();
+    closeMenu();
+  }
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
@@ -124,6 +127,7 @@ void Window::show() {
 
 void Window::hide() {
   hideToolTip();
+  closeMenu();
   if (surface_) surface_->hide();
 }
 
@@ -186,10 +190,17 @@ void Window::setBackgroundColor(const QColor& color) {
 }
 
 void Window::sendEvent(const Event& event) {
-  if (event.type == Event::Type::MouseDown) hideToolTip();
+  if (event.type == Event::Type::MouseDown) {
+    hideToolTip();
+    closeMenu();
+  }
   switch (event.type) {
     case Event::Type::MouseDown: {
       auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
+      if (event.clickCount > 1) {
+        if (target && !dynamic_cast<Control*>(target.get())) target->mouseDown(event);
+        break;
+      }
       mouseTarget_ = target;
       if (target) target->mouseDown(event);
       break;
@@ -208,8 +219,20 @@ void Window::sendEvent(const Event& event) {
 
 bool Window::sendKeyEvent(const KeyEvent& event) {
   hideToolTip();
+  if (auto* menu = shownMenu()) return menu->handleKey(event);
   keepFocusOnShownControl();
   switch (event.key) {
+    case KeyEvent::Key::ContextMenu: {
+      // Beneath the focused control, else near the window's corner.
+      Point at{8.0, 8.0};
+      if (const auto focused = firstResponder()) {
+        const Rect own = focused->bounds();
+        const Point centre = focused->convertPointToView(Point{own.midX(), own.midY()}, nullptr);
+        at = Point{centre.x - own.width() / 2.0, centre.y + own.height() / 2.0};
+      }
+      showMenu(at, true);
+      return shownMenu() != nullptr;
+    }
     case KeyEvent::Key::Tab:
       selectNextKeyView();
       return true;
@@ -330,7 +353,7 @@ void Window::keepFocusOnShownControl() {
 std::shared_ptr<View> Window::toolTipOwnerAt(Point location) const {
   if (!contentView_) return nullptr;
   for (auto view = contentView_->hitTest(location); view; view = view->superview()) {
-    if (dynamic_cast<const TextField*>(view.get())) return view;
+    if (view->hasToolTip()) return view;
   }
   return nullptr;
 }
@@ -358,16 +381,13 @@ void Window::pointerLeft() {
 
 void Window::showToolTipIfResting() {
   const auto owner = toolTipOwnerAt(pointer_);
-  const auto* field = dynamic_cast<const TextField*>(owner.get());
-  if (!field || !surface_ || !surface_->isVisible()) return;
-  const std::string text = field->toolTip();
+  if (!owner || !surface_ || !surface_->isVisible() || shownMenu()) return;
+  const std::string text = owner->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
   toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
-  const QPoint global =
-      surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
-      QPoint(0, 20);
+  const QPoint global = surface_->mapToScreen(QPointF(pointer_.x, pointer_.y)) + QPoint(0, 20);
   toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
   toolTipView_ = owner;
 }
@@ -381,6 +401,25 @@ void Window::hideToolTip() {
 
 ToolTipWindow* Window::shownToolTip() const {
   return toolTip_ && toolTip_->isVisible() ? toolTip_.get() : nullptr;
+}
+
+void Window::showMenu(Point location, bool fromKeyboard) {
+  hideToolTip();
+  if (!menuProvider_ || !surface_ || !surface_->isVisible()) return;
+  std::vector<MenuItem> items = menuProvider_();
+  if (items.empty()) return;
+  if (!menu_) menu_ = std::make_unique<MenuWindow>();
+  const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
+  const QPoint anchor = surface_->mapToScreen(QPointF(location.x, location.y));
+  menu_->popUp(Menu(std::move(items)), *look, anchor, surface_.get(), fromKeyboard);
+}
+
+MenuWindow* Window::shownMenu() const {
+  return menu_ && menu_->isOpen() ? menu_.get() : nullptr;
+}
+
+void Window::closeMenu() {
+  if (menu_) menu_->dismiss();
 }
 
 void Window::displayIfNeeded() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/appkit/Event.h"
 #include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/desktop/MenuItem.h"
 #include "platform/appkit/desktop/Screen.h"
 #include "platform/appkit/desktop/WindowLevel.h"
 #include "platform/appkit/drawing/Appearance.h"
@@ -24,6 +26,7 @@ class Timer;
 namespace appkit {
 
 class Control;
+class MenuWindow;
 class ToolTipWindow;
 class WindowSurface;
 
@@ -74,13 +77,15 @@ class Window : public std::enable_shared_from_this<Window> {
   // How its vibrant views meet the panel: added, unless the look is light.
   quartz::VibrancyBlend vibrancyBlend() const;
 
-  // The location is in content view coordinates (y down).
+  // The location is in content view coordinates (y down). The second press
+  // of a double click (clickCount 2) goes to the view under the pointer
+  // unless it is a control, which had that press as a press of its own.
   void sendEvent(const Event& event);
 
   // --- tooltips ---
   // The pointer moved over the window with no button down (content
-  // coordinates) or left it. Resting a moment on a text field that has a
-  // tooltip shows it beside the pointer; moving to another view, leaving,
+  // coordinates) or left it. Resting a moment on a view that has a tooltip
+  // shows it beside the pointer; moving to another view, leaving,
   // pressing, a key or moving the window takes it away.
   void pointerMoved(Point location);
   void pointerLeft();
@@ -88,10 +93,35 @@ class Window : public std::enable_shared_from_this<Window> {
   // The tooltip's window while one is shown; null otherwise.
   ToolTipWindow* shownToolTip() const;
 
+  // --- the window's own menu ---
+  // The items it shows, asked for each time it opens: a right click, the
+  // Menu key or Shift+F10. No items, no menu.
+  using MenuProvider = std::function<std::vector<MenuItem>()>;
+  void setMenuProvider(MenuProvider provider) { menuProvider_ = std::move(provider); }
+  // Opens it at `location` (content coordinates), in the window's
+  // appearance and on its screen; from the keyboard the first item is
+  // highlighted. Only a shown window has a menu.
+  void showMenu(Point location, bool fromKeyboard);
+  // The open menu's window; null while none is open.
+  MenuWindow* shownMenu() const;
+  void closeMenu();
+
+  // --- screen readers ---
+  // What the window's accessible says beside its title; asked afresh each
+  // time. Empty for nothing.
+  std::string accessibilityDescription() const {
+    return accessibilityDescription_ ? accessibilityDescription_() : std::string();
+  }
+  void setAccessibilityDescriptionProvider(std::function<std::string()> provider) {
+    accessibilityDescription_ = std::move(provider);
+  }
+
   // --- the keyboard ---
-  // Tab and Shift+Tab move the focus along the key view loop; any other key
-  // goes to the focused control, and, when that does not act on it, to the
-  // shown controls' key equivalents. False when nothing acted on it.
+  // Tab and Shift+Tab move the focus along the key view loop; the Menu key
+  // and Shift+F10 open the window's menu; any other key goes to the focused
+  // control, and, when that does not act on it, to the shown controls' key
+  // equivalents. While the menu is open every key is the menu's. False when
+  // nothing acted on it.
   bool sendKeyEvent(const KeyEvent& event);
   // The control with the keyboard focus; null when none has it.
   std::shared_ptr<Control> firstResponder() const { return firstResponder_.lock(); }
@@ -178,7 +208,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void keepFocusOnShownControl();
   void showToolTipIfResting();
   void hideToolTip();
-  // The text field under a point with a tooltip to show, or null.
+  // The view under a point (or the nearest one holding it) with a tooltip
+  // to give, or null.
   std::shared_ptr<View> toolTipOwnerAt(Point location) const;
 
   std::shared_ptr<View> contentView_;
@@ -198,6 +229,9 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<foundation::Timer> toolTipTimer_;
   std::weak_ptr<View> toolTipView_;
   std::unique_ptr<ToolTipWindow> toolTip_;
+  MenuProvider menuProvider_;
+  std::unique_ptr<MenuWindow> menu_;
+  std::function<std::string()> accessibilityDescription_;
   WindowLevel level_ = WindowLevel::Normal;
   bool desktopWidget_ = false;
   bool fixedSizeUtility_ = false;

@@ -39,6 +39,13 @@ class WindowSurface : public QWindow {
   // (one that takes it over late would carry the window to the next click).
   void endMove();
 
+  // Where its top-left corner is on the screen, in points. On X11 the
+  // server is asked: Qt's own idea of it may stay at 0,0 when a window
+  // manager reparents the window just as it maps.
+  QPoint originOnScreen() const;
+  // A point of the window (points) on the screen.
+  QPoint mapToScreen(QPointF local) const;
+
   // Copies the damaged part (in points) of the frame onto the desktop.
   void present(const QImage& frame, const QRegion& damage);
   appkit::Window& owner() const { return owner_; }
@@ -54,6 +61,7 @@ class WindowSurface : public QWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // Also the pointer leaving, which a QWindow has no handler of its own for.
   bool event(QEvent* event) override;

@@ -205,4 +205,18 @@ void X11WindowHints::cancelMoveNotTaken(std::uintptr_t window) {
   sendMoveResize(connection, root, moveResize, id, 0, 0, kMoveResizeCancel);
 }
 
+std::optional<std::pair<int, int>> X11WindowHints::originOnScreen(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  const xcb_window_t root = connection ? rootOf(connection) : xcb_window_t(XCB_WINDOW_NONE);
+  if (!window || !root) return std::nullopt;
+  auto cookie =
+      xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window), root, 0, 0);
+  xcb_translate_coordinates_reply_t* reply =
+      xcb_translate_coordinates_reply(connection, cookie, nullptr);
+  if (!reply) return std::nullopt;
+  const std::pair<int, int> origin{reply->dst_x, reply->dst_y};
+  std::free(reply);
+  return origin;
+}
+
 }  // namespace appkit

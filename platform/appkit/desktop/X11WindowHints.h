@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace appkit {
 
@@ -36,6 +37,9 @@ class X11WindowHints {
   // the window along until the next click. Cancelling a finished move does
   // nothing.
   static void cancelMoveNotTaken(std::uintptr_t window);
+  // Where the window's top-left corner is on the screen, in device pixels,
+  // as the X server has it; none off X11.
+  static std::optional<std::pair<int, int>> originOnScreen(std::uintptr_t window);
 };
 
 }  // namespace appkit
