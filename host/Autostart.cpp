@@ -24,7 +24,10 @@ int Autostart::turnOn(const std::string& program, std::ostream& out, std::ostrea
   const auto exec = execArgument(program);
   const auto tryExec = pathValue(program);
   if (!exec || !tryExec) {
-    err << "vesk-today: a desktop entry cannot name the program's path\n";
+    err << "vesk-today: cannot start at login from here: a desktop entry cannot name this "
+           "program, as "
+        << unnamableProgramPath(program).value_or("its path is odd")
+        << "; install it under a plain path\n";
     return 1;
   }
   // TryExec: once the program is gone (the package removed) the autostart

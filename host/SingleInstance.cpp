@@ -122,13 +122,18 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
     return instance;
   }
 
-  // Holding the lock, a socket left here is a dead widget's; anything else
-  // in its place is not ours to remove.
+  // Holding the lock, whatever is at the socket's name is no live widget's: a
+  // dead one's socket, or a file put there (the folder is the user's alone).
+  // Only a folder is left alone, and said to keep the guard off.
   struct stat info {};
   if (::lstat(socketPath.c_str(), &info) == 0 &&
-      (!S_ISSOCK(info.st_mode) || ::unlink(socketPath.c_str()) != 0)) {
+      (S_ISDIR(info.st_mode) || ::unlink(socketPath.c_str()) != 0)) {
+    const std::string why = S_ISDIR(info.st_mode) ? "it is a folder" : std::strerror(errno);
     ::close(lock);
-    return unguarded();
+    auto instance = unguarded();
+    instance->problem_ = "cannot use " + socketPath + " (" + why +
+                         "), so another vesk-today may start beside this one";
+    return instance;
   }
   const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // Mode 0600 before listen(): until then nobody can connect.

@@ -38,6 +38,9 @@ class SingleInstance {
 
   Outcome outcome() const { return outcome_; }
   const std::string& socketPath() const { return socketPath_; }
+  // For Unguarded in a private runtime directory: why the guard is off, in
+  // words; empty otherwise.
+  const std::string& problem() const { return problem_; }
   // For a later one that handed over: what the first answered, as it came.
   const std::string& reply() const { return reply_; }
 
@@ -56,6 +59,7 @@ class SingleInstance {
 
   Outcome outcome_;
   std::string socketPath_;
+  std::string problem_;
   std::string reply_;
   int lock_ = -1;
   int listening_ = -1;

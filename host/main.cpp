@@ -18,6 +18,7 @@
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
 #include "host/WindowedRun.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "platform/notification_center/ExtensionLoader.h"
@@ -62,8 +63,11 @@ int run(int argc, char** argv, const host::HostOptions& options) {
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
                   << " but does not answer\n";
         return 1;
-      case host::SingleInstance::Outcome::First:
       case host::SingleInstance::Outcome::Unguarded:
+        if (!instance->problem().empty())
+          std::cerr << kProgram << ": " << instance->problem() << '\n';
+        break;
+      case host::SingleInstance::Outcome::First:
         break;
     }
   }
@@ -95,6 +99,8 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     status = 1;
   }
+  // No handler of the widget's commands outlives it.
+  appkit::SchemeHandlerLauncher::stopLaunching();
   // The run loop's timers hold the widget; they go while Qt is still there.
   foundation::RunLoop::setMain(nullptr);
   return status;

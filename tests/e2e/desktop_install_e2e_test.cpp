@@ -230,6 +230,19 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
   EXPECT_EQ(again.out, "vesk-today: did not start at login; nothing to remove\n");
 }
 
+TEST_F(InstalledTest, AutostartOnRefusesAPathTheSessionCannotRunAndSaysWhy) {
+  // GLib refuses an entry whose Exec names a path with a %, "%%" or not.
+  const QString folder = prefix.filePath("100%");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString program = folder + "/vesk-today";
+  ASSERT_TRUE(QFile::copy(VESK_TODAY_PROGRAM, program));
+  const Run on = tool(program, {"--autostart", "on"});
+  EXPECT_EQ(on.exitCode, 1);
+  EXPECT_EQ(on.out, "");
+  EXPECT_TRUE(on.err.contains("holds a %")) << on.err.toStdString();
+  EXPECT_FALSE(QFile::exists(home.filePath("config/autostart/vesk-today.desktop")));
+}
+
 TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
   const QString out = prefix.filePath("deb");
   const Run packed = runProgram(

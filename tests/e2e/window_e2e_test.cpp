@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <signal.h>
-#include <algorithm>
-
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -388,6 +386,73 @@ TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
   EXPECT_EQ(recordedURLs(record).last(), "vesk://next");
 }
 
+// Whether the process runs (an unreaped zombie does not).
+bool running(pid_t pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray fields = stat.readAll();
+  const qsizetype end = fields.lastIndexOf(')');
+  return end >= 0 && fields.size() > end + 2 && fields[end + 2] != 'Z';
+}
+
+TEST_F(WidgetWindowTest, AStormOfMediaKeysBehindASlowHandlerLeavesOneWaiting) {
+  const QString record = scratch.filePath("urls-record");
+  // A handler that takes a second for each command, as one reaching a
+  // stopped player may take three.
+  installHandlerScript("echo \"$1\" >> '%1'\nexec sleep 1\n", record);
+  startToday();
+  pointInto();
+  // A held key repeats some 25 times a second; this is faster still.
+  ASSERT_TRUE(xdotool({"key", "--repeat", "300", "--delay", "2", "XF86AudioNext"}));
+  ASSERT_TRUE(xdotool({"key", "XF86AudioPrev"}));
+  // Commands keep their order: once previous has come, every next that was
+  // going to come has.
+  ASSERT_TRUE(waitFor([&] { return recordedURLs(record).contains("vesk://previous"); },
+                      std::chrono::seconds(30)))
+      << recordedURLs(record).size() << " commands so far";
+  const QStringList urls = recordedURLs(record);
+  EXPECT_GE(urls.count("vesk://next"), 1);
+  EXPECT_LE(urls.count("vesk://next"), 2) << "one running and one waiting, at most";
+  EXPECT_EQ(urls.last(), "vesk://previous");
+}
+
+TEST_F(WidgetWindowTest, AHungHandlerHoldsAFewAndNoneOutlivesTheWidget) {
+  const QString record = scratch.filePath("urls-record");
+  installHandlerScript("echo \"$1 $$\" >> '%1'\nexec sleep 600\n", record);
+  const auto handlers = [&] {
+    std::vector<pid_t> pids;
+    for (const QString& line : recordedURLs(record)) pids.push_back(line.section(' ', 1).toInt());
+    return pids;
+  };
+  const auto stillRunning = [&] {
+    int count = 0;
+    for (const pid_t pid : handlers()) count += running(pid) ? 1 : 0;
+    return count;
+  };
+  startToday();
+  pointInto();
+  // Presses all the while: behind handlers that never end, one a second
+  // would start, without end.
+  const auto pressFor = [&](const std::function<bool()>& until, std::chrono::seconds most) {
+    QDeadlineTimer deadline(most);
+    while (!until() && !deadline.hasExpired()) {
+      ASSERT_TRUE(xdotool({"key", "XF86AudioNext", "XF86AudioPlay", "XF86AudioPrev"}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  };
+  pressFor([&] { return handlers().size() >= 4; }, std::chrono::seconds(30));
+  ASSERT_EQ(handlers().size(), 4u) << "four handlers were not reached in time";
+  // Three seconds more of presses, three more chances for a fifth to start.
+  pressFor([] { return false; }, std::chrono::seconds(3));
+  EXPECT_EQ(handlers().size(), 4u) << recordedURLs(record).join(", ").toStdString();
+  EXPECT_EQ(stillRunning(), 4);
+
+  stopToday();
+  EXPECT_TRUE(waitFor([&] { return stillRunning() == 0; }, std::chrono::seconds(10)))
+      << stillRunning() << " handlers outlived the widget";
+  for (const pid_t pid : handlers()) ::kill(pid, SIGKILL);
+}
+
 // m:ss or h:mm:ss in seconds, the sign dropped.
 int clockSeconds(QString text) {
   if (text.startsWith('-')) text.remove(0, 1);
@@ -572,6 +637,28 @@ TEST_F(WidgetWindowTest, ADescriptionAskedForAtOnceIsWrittenNotFatal) {
       << "the window did not appear (ended by an early SIGUSR1?)";
   // Asked for before the widget could answer, the tree comes once it can.
   EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+}
+
+TEST_F(WidgetWindowTest, ALauncherThatBlocksTheSignalMayAskFromTheFirstInstant) {
+  // Before the dynamic loader is done no program can catch a signal; a
+  // launcher that blocks SIGUSR1 across exec has it wait instead, and the
+  // widget takes it as soon as it can.
+  todayProcess.setProcessEnvironment(environment());
+  todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  todayProcess.setChildProcessModifier([] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  });
+  todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
+  ASSERT_TRUE(todayProcess.waitForStarted(5000));
+  ASSERT_EQ(::kill(pid_t(todayProcess.processId()), SIGUSR1), 0);
+  ASSERT_TRUE(waitFor([&] { return windowPlace().has_value(); }, std::chrono::seconds(10)))
+      << "the window did not appear";
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+  // And it answers the signal from then on, as a widget started plainly does.
+  EXPECT_FALSE(tree().isEmpty());
 }
 
 class AccessibleWidgetTest : public WidgetWindowTest {

@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -120,6 +122,45 @@ TEST_F(SingleInstanceTest, ASocketLeftByADeadWidgetIsTakenOver) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);  // bound, never listening: what a crash leaves
   EXPECT_EQ(SingleInstance::claim(path())->outcome(), SingleInstance::Outcome::First);
+}
+
+TEST_F(SingleInstanceTest, AnythingButAFolderAtTheSocketsNameIsReplacedAFolderIsToldOf) {
+  const QString socket = dir.filePath("vesk-today.socket");
+  const QString victim = dir.filePath("victim");
+  const auto plant = [](const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(plant(victim, "kept"));
+  const std::function<bool()> plants[] = {
+      [&] { return plant(socket, "a regular file"); },
+      [&] { return ::mkfifo(socket.toLocal8Bit().constData(), 0600) == 0; },
+      [&] { return QFile::link(victim, socket); },
+  };
+  for (const auto& planted : plants) {
+    ASSERT_TRUE(planted());
+    auto first = SingleInstance::claim(path());
+    ASSERT_EQ(first->outcome(), SingleInstance::Outcome::First) << first->problem();
+    struct stat info {};
+    ASSERT_EQ(::lstat(first->socketPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    // The guard holds: a later one hands over.
+    first->onHandOver(
+        [](const std::vector<std::string>&, SingleInstance::Answer answer) { answer("ok\n"); });
+    auto second = std::async(std::launch::async, [&] { return SingleInstance::claim(path()); });
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(second.get()->outcome(), SingleInstance::Outcome::HandedOver);
+  }
+  QFile in(victim);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), "kept");
+
+  ASSERT_TRUE(QDir().mkdir(socket));
+  const auto unguarded = SingleInstance::claim(path());
+  EXPECT_EQ(unguarded->outcome(), SingleInstance::Outcome::Unguarded);
+  EXPECT_NE(unguarded->problem().find("vesk-today.socket (it is a folder)"), std::string::npos)
+      << unguarded->problem();
 }
 
 TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeDirectoryNothingIsShared) {
