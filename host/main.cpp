@@ -6,17 +6,19 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/Autostart.h"
+#include "host/DisplayPlatform.h"
+#include "host/HandOverReply.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
 #include "host/WindowedRun.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "platform/notification_center/ExtensionLoader.h"
@@ -51,21 +53,36 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   std::unique_ptr<host::SingleInstance> instance;
   if (!options.headless()) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    instance = host::SingleInstance::claim(runtime ? runtime : "");
+    instance = host::SingleInstance::claim(runtime ? runtime : "",
+                                           std::vector<std::string>(argv + 1, argv + argc));
     switch (instance->outcome()) {
       case host::SingleInstance::Outcome::HandedOver:
-        std::cout << kProgram << ": the widget is open already; it was brought to the front\n";
+        host::reportHandOver(instance->reply(), std::cout, std::cerr);
         return 0;
       case host::SingleInstance::Outcome::NoAnswer:
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
                   << " but does not answer\n";
         return 1;
-      case host::SingleInstance::Outcome::First:
       case host::SingleInstance::Outcome::Unguarded:
+        if (!instance->problem().empty())
+          std::cerr << kProgram << ": " << instance->problem() << '\n';
+        break;
+      case host::SingleInstance::Outcome::First:
         break;
     }
   }
-  QGuiApplication app(argc, argv);
+  // The platform goes to Qt as its own -platform argument, not through the
+  // environment: the handlers the widget starts inherit the user's.
+  std::vector<char*> qtArguments(argv, argv + argc);
+  std::string platformArgument = "-platform";
+  std::string platform = host::preferredPlatform(std::getenv).value_or("");
+  if (!options.headless() && !platform.empty()) {
+    qtArguments.push_back(platformArgument.data());
+    qtArguments.push_back(platform.data());
+  }
+  int qtArgumentCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QGuiApplication app(qtArgumentCount, qtArguments.data());
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);
@@ -82,6 +99,8 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     status = 1;
   }
+  // No handler of the widget's commands outlives it.
+  appkit::SchemeHandlerLauncher::stopLaunching();
   // The run loop's timers hold the widget; they go while Qt is still there.
   foundation::RunLoop::setMain(nullptr);
   return status;
@@ -113,15 +132,8 @@ int main(int argc, char** argv) {
       std::cout << kProgram << ' ' << VESK_TODAY_VERSION << '\n';
       return 0;
     case host::HostOptions::Action::Autostart: {
-      std::error_code error;
-      const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-      if (error || !program.is_absolute()) {
-        std::cerr << kProgram << ": cannot find this program's own path"
-                  << (error ? ": " + error.message() : std::string()) << '\n';
-        return 1;
-      }
       const host::Autostart entry(host::Autostart::defaultPath());
-      return parsed.options->autostart ? entry.turnOn(program.string(), std::cout, std::cerr)
+      return parsed.options->autostart ? entry.turnOnForThisProgram(std::cout, std::cerr)
                                        : entry.turnOff(std::cout, std::cerr);
     }
     case host::HostOptions::Action::Run:

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QHashSeed>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
@@ -239,6 +240,20 @@ void Image::whenLoaded(std::weak_ptr<const void> owner, std::function<void()> ha
   loadHandlers_.emplace_back(std::move(owner), std::move(handler));
 }
 
+namespace {
+// "base.png" and "base@2x.png"; none when neither exists.
+std::vector<Image::Representation> readNamedRepresentations(const std::string& base) {
+  std::vector<Image::Representation> representations;
+  if (auto pixels = readResourceImage(base + ".png")) {
+    representations.push_back({std::move(*pixels), 1.0});
+  }
+  if (auto pixels = readResourceImage(base + "@2x.png")) {
+    representations.push_back({std::move(*pixels), 2.0});
+  }
+  return representations;
+}
+}  // namespace
+
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   const std::string dir = resourceDirectory();
   if (name.empty() || dir.empty()) return nullptr;
@@ -248,17 +263,28 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   const std::string key = base.string();
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 
-  std::vector<Representation> representations;
-  if (auto pixels = readResourceImage(base.string() + ".png")) {
-    representations.push_back({std::move(*pixels), 1.0});
-  }
-  if (auto pixels = readResourceImage(base.string() + "@2x.png")) {
-    representations.push_back({std::move(*pixels), 2.0});
-  }
+  auto representations = readNamedRepresentations(base.string());
   if (representations.empty()) return nullptr;
   auto image = std::make_shared<Image>(std::move(representations));
+  image->resourceDirectory_ = dir;
+  image->resourceName_ = name;
   cache.emplace(key, image);
   return image;
+}
+
+const Image& Image::forAppearance(const Appearance& appearance) const {
+  const std::string_view variant = appearance.imageVariant();
+  if (variant.empty() || resourceName_.empty()) return *this;
+  // Read when first drawn in that look, so a look never shown costs nothing.
+  auto found = variants_.find(std::string(variant));
+  if (found == variants_.end()) {
+    auto representations = readNamedRepresentations(
+        (std::filesystem::path(resourceDirectory_) / variant / resourceName_).string());
+    std::shared_ptr<Image> image;
+    if (!representations.empty()) image = std::make_shared<Image>(std::move(representations));
+    found = variants_.emplace(std::string(variant), std::move(image)).first;
+  }
+  return found->second ? *found->second : *this;
 }
 
 const Image::Representation& Image::bestRepresentationForScale(double scale) const {
@@ -270,8 +296,9 @@ const Image::Representation& Image::bestRepresentationForScale(double scale) con
 
 void Image::drawInRect(const foundation::Rect& rect) const {
   auto* context = GraphicsContext::currentContext();
-  if (!context || representations_.empty()) return;
-  context->drawImage(bestRepresentationForScale(context->backingScaleFactor()).pixels, rect);
+  const Image& shown = forAppearance(*Appearance::currentAppearance());
+  if (!context || shown.representations_.empty()) return;
+  context->drawImage(shown.bestRepresentationForScale(context->backingScaleFactor()).pixels, rect);
 }
 
 }  // namespace appkit
