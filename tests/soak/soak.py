@@ -351,8 +351,8 @@ def main():
     # AddressSanitizer keeps freed memory in quarantine, so a sanitized build's
     # resident size says nothing about leaks (LeakSanitizer does that).
     parser.add_argument("--no-memory-check", dest="memory_check", action="store_false")
-    # The sanitizers slow the image decoders several times over, and the final
-    # artwork waits for a hostile one still decoding (given up after 2 s).
+    # The final artwork can wait for a hostile one still decoding (given up
+    # after 2 s), and the sanitizers or a busy machine slow both.
     parser.add_argument("--show-within", type=float, default=SHOW_WITHIN,
                         help="seconds the final state may take to show (%(default)s)")
     args = parser.parse_args()
