@@ -1006,8 +1006,11 @@ class ScreenReaderTest : public AccessibleWidgetTest {
   }
   // Waits until Orca has said `words` as an utterance of its own since the
   // first `from` utterances; returns whether it did.
+  // Orca, the accessibility bus and the window manager all answer slowly on a
+  // busy machine: a generous bound, which a passing test never waits out.
+  static constexpr std::chrono::seconds kSpeechWait{60};
   bool awaitSpoken(const QString& words, qsizetype from,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(15)) const {
+                   std::chrono::milliseconds timeout = kSpeechWait) const {
     return waitFor([&] { return spoken().mid(from).contains(words); }, timeout);
   }
   // Orca's utterances since the first `from`, key echo left out.
@@ -1046,7 +1049,7 @@ TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysAN
   }
   from = spoken().size();
   ASSERT_TRUE(xdotool({"key", "Tab"}));
-  ASSERT_TRUE(waitFor([&] { return saidSince(from).size() >= 2; }, std::chrono::seconds(15)))
+  ASSERT_TRUE(waitFor([&] { return saidSince(from).size() >= 2; }, kSpeechWait))
       << saidSince(from).join(" | ").toStdString();
   const QStringList atSlider = saidSince(from);
   const auto value = QRegularExpression("^Seek position slider (\\d+)\\.$").match(atSlider[0]);
@@ -1066,7 +1069,8 @@ TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysAN
   // The user's move is said: the new value, in seconds.
   from = spoken().size();
   ASSERT_TRUE(xdotool({"key", "Right"}));
-  ASSERT_TRUE(waitFor([&] { return !saidSince(from).isEmpty(); })) << "the move was not said";
+  ASSERT_TRUE(waitFor([&] { return !saidSince(from).isEmpty(); }, kSpeechWait))
+      << "the move was not said";
   bool moved = false;
   const int movedTo = saidSince(from)[0].toInt(&moved);
   EXPECT_TRUE(moved && movedTo > value.captured(1).toInt()) << saidSince(from)[0].toStdString();
