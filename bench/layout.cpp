@@ -12,6 +12,10 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+using widget::decodePlaybackState;
+using widget::registerWidgetClasses;
+using widget::TodayViewController;
+
 namespace {
 
 constexpr double kWidth = 320;

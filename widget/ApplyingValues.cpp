@@ -10,6 +10,8 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 // The image layer refuses, and scales to, exactly what the contract says.
 static_assert(appkit::kMaxDecodedImagePixels == protocol::kMaxArtworkPixels);
 static_assert(appkit::kMaxJPEGScans == protocol::kMaxArtworkJPEGScans);
@@ -137,3 +139,5 @@ void TodayViewController::updateImage(const std::shared_ptr<const foundation::Re
                  file, {kMaxArtworkFileLength, artworkPixelSide(*albumArt), artworkDecodes})
            : nullptr);
 }
+
+}  // namespace widget

@@ -5,6 +5,8 @@
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 void TodayViewController::commandApp(const std::string& command) {
   const auto url = foundation::URL::URLWithString(commandURLText(command));
   if (!url) return;
@@ -22,3 +24,5 @@ void TodayViewController::commandApp(const std::string& command) {
   // Whether the URL reached the player shows only in the next state file.
   appkit::Workspace::sharedWorkspace()->openURLs({*url}, std::nullopt, options, nullptr, nullptr);
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 #include "platform/appkit/drawing/DisplayText.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 using Key = appkit::KeyEvent::Key;
 
 void TodayViewController::describeControls() {
@@ -95,3 +97,5 @@ std::string TodayViewController::lineValue(const appkit::TextField& label) const
   }
   return text;
 }
+
+}  // namespace widget

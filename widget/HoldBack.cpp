@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace widget {
+
 void HoldBack::holdBack(std::vector<std::string> fields) {
   ignoredFields = std::move(fields);
   ignoreUpdatesUntil = foundation::Clock::current().monotonicNow() + kSeconds;
@@ -12,3 +14,5 @@ std::optional<std::vector<std::string>> HoldBack::fieldsHeldNow() const {
   if (*ignoreUpdatesUntil - foundation::Clock::current().monotonicNow() <= 0.0) return std::nullopt;
   return ignoredFields;
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace widget {
+
 // After a toggle or a seek the widget shows what it asked for at once; for a
 // while after, the player's files may still say what was before, so the
 // fields the action changed are not taken from them until the window ends.
@@ -22,3 +24,5 @@ struct HoldBack {
   // The fields held back now; none when no window is open.
   std::optional<std::vector<std::string>> fieldsHeldNow() const;
 };
+
+}  // namespace widget

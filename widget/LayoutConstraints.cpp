@@ -2,6 +2,8 @@
 // Five are kept in fields because the controller changes them later.
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 using appkit::LayoutAttribute;
 using appkit::LayoutConstraint;
 using appkit::View;
@@ -83,3 +85,5 @@ void TodayViewController::installConstraints(const appkit::LayoutViews& views,
   root->addConstraint(buttonsCenteredConstraint);
   buttonsCenteredConstraint->setActive(false);
 }
+
+}  // namespace widget

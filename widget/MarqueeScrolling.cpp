@@ -8,6 +8,8 @@
 #include "widget/MarqueePace.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 namespace {
 const std::string kTransformKey = "transform";
 }  // namespace
@@ -62,3 +64,5 @@ void TodayViewController::startScrolling(foundation::Timer*) {
   scrollField(artistLabel);
   scrollField(albumLabel);
 }
+
+}  // namespace widget

@@ -5,6 +5,8 @@
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 namespace {
 // A menu taller than this many players would not fit a small screen.
 constexpr std::size_t kMostPlayersListed = 12;
@@ -45,3 +47,5 @@ std::vector<appkit::MenuItem> TodayViewController::widgetMenuItems() {
 void TodayViewController::choosePlayer(const std::string& id) {
   commandApp(choosePlayerCommandText(id));
 }
+
+}  // namespace widget

@@ -4,6 +4,8 @@
 
 #include "widget/views/ViewClasses.h"
 
+namespace widget {
+
 std::shared_ptr<TodayViewController> TodayViewController::self() {
   return std::static_pointer_cast<TodayViewController>(shared_from_this());
 }
@@ -11,8 +13,10 @@ std::shared_ptr<TodayViewController> TodayViewController::self() {
 void registerWidgetClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    registerViewClasses();
+    views::registerViewClasses();
     notification_center::ViewControllerClassRegistry::shared().registerClass<TodayViewController>(
         "TodayViewController");
   });
 }
+
+}  // namespace widget

@@ -23,6 +23,8 @@
 #include "widget/PlayerList.h"
 #include "widget/views/TodaySlider.h"
 
+namespace widget {
+
 // The widget's one controller: it builds the views, polls the player's state
 // twice a second, answers the host, shows what it read and sends the user's
 // commands to the player. Everything runs on the main thread.
@@ -88,7 +90,7 @@ class TodayViewController : public notification_center::ViewController,
   std::shared_ptr<appkit::TextField> titleLabel;
   std::shared_ptr<appkit::TextField> elapsedLabel;
   std::shared_ptr<appkit::TextField> remainingLabel;
-  std::shared_ptr<TodaySlider> seekSlider;
+  std::shared_ptr<views::TodaySlider> seekSlider;
   std::shared_ptr<appkit::ImageView> albumArt;
   std::shared_ptr<appkit::Button> prevButton;
   std::shared_ptr<appkit::Button> playButton;
@@ -150,3 +152,5 @@ void resetLastImageModificationDateForTesting();
 // widget's view classes with the view class registry, so that the extension's
 // manifest and interface files can name them. Calling it again does nothing.
 void registerWidgetClasses();
+
+}  // namespace widget

@@ -2,6 +2,8 @@
 #include "widget/CommandText.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 void TodayViewController::sliderSeek(const Sender& sender) {
   // The sender's value, not seekSlider's; none reads as zero.
   const float value = sender ? sender->floatValue() : 0.0f;
@@ -27,3 +29,5 @@ void TodayViewController::togglePlay(const Sender&) {
 void TodayViewController::next(const Sender&) {
   commandApp(std::string(kCommandNext));
 }
+
+}  // namespace widget

@@ -5,6 +5,8 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+namespace widget {
+
 using foundation::ComparisonResult;
 using foundation::Data;
 using foundation::Date;
@@ -76,3 +78,5 @@ void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
   playerList = PlayerList::fromValues(values);
   updateWithValues(values, animateIfNeeded, completionHandler);
 }
+
+}  // namespace widget

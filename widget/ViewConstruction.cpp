@@ -7,6 +7,8 @@
 #include "widget/TodayViewController.h"
 #include "widget/views/TodayPalette.h"
 
+namespace widget {
+
 using appkit::Button;
 using appkit::Font;
 using appkit::Image;
@@ -39,19 +41,19 @@ void TodayViewController::makeTrackLabels() {
   titleLabel->setFont(Font::fontWithName("HelveticaNeue-Medium", 13.5));
   titleLabel->setWantsLayer(true);
   titleLabel->layer()->setShouldRasterize(true);
-  titleLabel->setTextColor(todayTitleColor());
+  titleLabel->setTextColor(views::todayTitleColor());
 
   artistLabel = makePlainLabel();
   artistLabel->setFont(Font::systemFontOfSize(12.5));
   artistLabel->setWantsLayer(true);
   artistLabel->layer()->setShouldRasterize(true);
-  artistLabel->setTextColor(todayArtistColor());
+  artistLabel->setTextColor(views::todayArtistColor());
 
   albumLabel = makePlainLabel();
   albumLabel->setFont(Font::systemFontOfSize(12.5));
   albumLabel->setWantsLayer(true);
   albumLabel->layer()->setShouldRasterize(true);
-  albumLabel->setTextColor(todayAlbumColor());
+  albumLabel->setTextColor(views::todayAlbumColor());
 }
 
 void TodayViewController::makeContentViews() {
@@ -89,7 +91,7 @@ void TodayViewController::makeContentViews() {
   elapsedLabel = makeTimeLabel();
   remainingLabel = makeTimeLabel();
 
-  seekSlider = std::make_shared<TodaySlider>();
+  seekSlider = std::make_shared<views::TodaySlider>();
   seekSlider->setContinuous(true);
   seekSlider->setTarget(self());
   seekSlider->setAction(&TodayViewController::sliderSeek);
@@ -148,3 +150,5 @@ void TodayViewController::viewDidLoad() {
   foundation::Timer::scheduledTimerWithTimeInterval(kMarqueeStartDelay, self(),
                                                     &TodayViewController::startScrolling, false);
 }
+
+}  // namespace widget

@@ -34,6 +34,11 @@ namespace widget_test {
 
 namespace fs = std::filesystem;
 
+using widget::appGroupIdentifier;
+using widget::decodePlaybackState;
+using widget::PlaybackValues;
+using widget::TodayViewController;
+
 inline constexpr double kWidth = 320;
 
 // A real image file's bytes: a PNG of one colour.
@@ -84,8 +89,8 @@ class WidgetFixture : public testing::Test {
       opened.push_back(request);
       return openSucceeds;
     });
-    resetLastImageModificationDateForTesting();
-    registerWidgetClasses();
+    widget::resetLastImageModificationDateForTesting();
+    widget::registerWidgetClasses();
   }
 
   void TearDown() override {

@@ -72,7 +72,7 @@ TEST_F(ArtworkTest, TheMainThreadReadsOnlyTheHeaderOfALargeFile) {
   EXPECT_EQ(controller->albumArt->imageState(), State::Shown);
 
   // Over the artwork cap, it is refused from its size alone.
-  file.resize(kMaxArtworkFileLength + 1, '\0');
+  file.resize(widget::kMaxArtworkFileLength + 1, '\0');
   writeArtwork(file, 1'700'000'001);
   controller->updateImage();
   EXPECT_EQ(controller->albumArt->image(), nullptr);

@@ -10,6 +10,11 @@
 namespace widget_test {
 namespace {
 
+using widget::choosePlayerCommandText;
+using widget::ListedPlayer;
+using widget::PlayerList;
+using widget::playerStatusText;
+
 TEST(PlayerListTest, OnlyWellTypedKeysNameOrListPlayers) {
   const std::vector<ListedPlayer> both = {{"mpv", "mpv", true},
                                           {"alpha.instance7", "Alpha", false}};

@@ -94,7 +94,7 @@ TEST_F(TransportControlsTest, TheSeekNumberIsTheSendersValue) {
   } cases[] = {{0.0f, "vesk://seek?0.000000"},
                {1.0f, "vesk://seek?1.000000"},
                {0.1234567f, "vesk://seek?0.123457"}};
-  auto other = std::make_shared<TodaySlider>();
+  auto other = std::make_shared<widget::views::TodaySlider>();
   for (const auto& c : cases) {
     other->setFloatValue(c.value);
     controller->sliderSeek(other);
