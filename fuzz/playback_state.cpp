@@ -142,6 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   auto& c = *loaded->controller;
+  const auto& v = c.views();
   const std::uint8_t mode = data[0];
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -185,23 +186,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (startScrolling) c.startScrolling(nullptr);
     layOut();
 
-    check(c.playButton->isHidden() != c.pauseButton->isHidden());
-    const bool idle = c.buttonsOnTopConstraint->isActive() &&
-                      c.buttonsCenteredConstraint->isActive() && c.seekSlider->isHidden() &&
-                      c.elapsedLabel->isHidden() && c.remainingLabel->isHidden() &&
-                      c.albumArt->isHidden();
-    const bool track = !c.buttonsOnTopConstraint->isActive() &&
-                       !c.buttonsCenteredConstraint->isActive() && !c.seekSlider->isHidden() &&
-                       !c.elapsedLabel->isHidden() && !c.remainingLabel->isHidden() &&
-                       !c.albumArt->isHidden();
+    check(v.playButton->isHidden() != v.pauseButton->isHidden());
+    const bool idle = v.buttonsOnTopConstraint->isActive() &&
+                      v.buttonsCenteredConstraint->isActive() && v.seekSlider->isHidden() &&
+                      v.elapsedLabel->isHidden() && v.remainingLabel->isHidden() &&
+                      v.albumArt->isHidden();
+    const bool track = !v.buttonsOnTopConstraint->isActive() &&
+                       !v.buttonsCenteredConstraint->isActive() && !v.seekSlider->isHidden() &&
+                       !v.elapsedLabel->isHidden() && !v.remainingLabel->isHidden() &&
+                       !v.albumArt->isHidden();
     check(anyTrackLine ? track : idle);
 
     const std::pair<const char*, const appkit::TextField*> labels[] = {
-        {"artist", c.artistLabel.get()},
-        {"album", c.albumLabel.get()},
-        {"title", c.titleLabel.get()},
-        {"elapsed", c.elapsedLabel.get()},
-        {"remaining", c.remainingLabel.get()}};
+        {"artist", v.artistLabel.get()},
+        {"album", v.albumLabel.get()},
+        {"title", v.titleLabel.get()},
+        {"elapsed", v.elapsedLabel.get()},
+        {"remaining", v.remainingLabel.get()}};
     for (const auto& [key, label] : labels) {
       check(shownTextWasGiven(label->stringValue(), seen[key]));
     }

@@ -27,6 +27,7 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "widget/ArtworkDate.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
@@ -89,7 +90,8 @@ class WidgetFixture : public testing::Test {
       opened.push_back(request);
       return openSucceeds;
     });
-    widget::resetLastImageModificationDateForTesting();
+    // The artwork's time as a new process has it: none yet.
+    widget::ArtworkDate::setShared(std::make_shared<widget::ArtworkDate>());
     widget::registerWidgetClasses();
   }
 
@@ -100,6 +102,7 @@ class WidgetFixture : public testing::Test {
     controller.reset();
     loop.reset();
     foundation::Clock::setCurrent(nullptr);
+    widget::ArtworkDate::setShared(nullptr);
     appkit::Workspace::sharedWorkspace()->setOpener({});
     if (savedRuntime) {
       setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
@@ -152,21 +155,22 @@ class WidgetFixture : public testing::Test {
 
   // The track layout: both idle constraints off, the four views shown.
   bool showsTrackLayout() const {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     return !c.buttonsOnTopConstraint->isActive() && !c.buttonsCenteredConstraint->isActive() &&
            !c.seekSlider->isHidden() && !c.elapsedLabel->isHidden() &&
            !c.remainingLabel->isHidden() && !c.albumArt->isHidden();
   }
   bool showsIdleLayout() const {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     return c.buttonsOnTopConstraint->isActive() && c.buttonsCenteredConstraint->isActive() &&
            c.seekSlider->isHidden() && c.elapsedLabel->isHidden() && c.remainingLabel->isHidden() &&
            c.albumArt->isHidden();
   }
   // Exactly one of the two is visible.
   bool showsPauseButton() const {
-    EXPECT_NE(controller->playButton->isHidden(), controller->pauseButton->isHidden());
-    return controller->playButton->isHidden();
+    EXPECT_NE(controller->views().playButton->isHidden(),
+              controller->views().pauseButton->isHidden());
+    return controller->views().playButton->isHidden();
   }
 
   // A press and release at the centre of a view, through the window.
