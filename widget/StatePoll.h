@@ -25,8 +25,8 @@ class StatePoll {
     PlayerList players;
   };
 
-  // Reads and decodes the current-state file in `container` (none: no file)
-  // and drops the fields held back now. None when the tick would apply
+  // Reads and decodes the current-state file in `container` (null when none
+  // can be located) and drops the fields held back now. None when the tick would apply
   // exactly what the last one applied.
   std::optional<Applied> stateToApply(const foundation::ContainerDirectory* container);
   // Asks the artwork file's time in `container` anew: whether the artwork is
