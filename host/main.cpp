@@ -1,6 +1,7 @@
 // vesk-today: shows the Vesk player's now-playing widget in a small window of
 // its own, as the desktop's Today view would, or renders it without one.
 
+#include <locale.h>
 #include <malloc.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/Autostart.h"
+#include "host/FontConfigWarmUp.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
@@ -65,7 +67,12 @@ int run(int argc, char** argv, const host::HostOptions& options) {
         break;
     }
   }
+  // The locale first, as Qt sets it: fontconfig reads it while it parses its
+  // numbers, and a locale changed under that read would be a race.
+  setlocale(LC_ALL, "");
+  host::FontConfigWarmUp fonts;
   QGuiApplication app(argc, argv);
+  fonts.finish();
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);
