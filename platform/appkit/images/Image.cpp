@@ -27,7 +27,7 @@ namespace {
 // Resource images are small files of our own; this bounds a stray one.
 constexpr std::uintmax_t kMaxResourceFileLength = 16u << 20;
 
-std::optional<QImage> readResourceImage(const std::filesystem::path& path) {
+std::optional<std::string> readResourceFile(const std::filesystem::path& path) {
   std::error_code error;
   const auto length = std::filesystem::file_size(path, error);
   if (error || length > kMaxResourceFileLength) return std::nullopt;
@@ -35,9 +35,24 @@ std::optional<QImage> readResourceImage(const std::filesystem::path& path) {
   if (!file) return std::nullopt;
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  auto result = decodeImage(bytes.view());
+  return std::move(bytes).str();
+}
+
+std::optional<QImage> readResourceImage(const std::string& path) {
+  const auto bytes = readResourceFile(path);
+  if (!bytes) return std::nullopt;
+  auto result = decodeImage(*bytes);
   if (result.status != ImageDecodeStatus::Decoded) return std::nullopt;
   return std::move(result.image);
+}
+
+// The pixel size a resource's header declares; none when it is no image.
+std::optional<ImageHeader> resourceHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  char first[64] = {};
+  file.read(first, sizeof first);
+  return readImageHeader(std::string_view(first, static_cast<std::size_t>(file.gcount())));
 }
 
 // The header is almost always in the first few hundred bytes; a JPEG's frame
@@ -248,24 +263,51 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   const std::string key = base.string();
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 
+  // Only the headers now: each density is decoded when it is first drawn, so
+  // a start decodes the few pictures its first frame shows at its scale.
   std::vector<Representation> representations;
-  if (auto pixels = readResourceImage(base.string() + ".png")) {
-    representations.push_back({std::move(*pixels), 1.0});
+  std::vector<std::string> files;
+  std::optional<foundation::Size> size;
+  for (const auto& [suffix, scale] : {std::pair{".png", 1.0}, std::pair{"@2x.png", 2.0}}) {
+    const std::string file = base.string() + suffix;
+    const auto header = resourceHeader(file);
+    if (!header) continue;
+    if (!size) size = foundation::Size{header->width / scale, header->height / scale};
+    representations.push_back({QImage(), scale});
+    files.push_back(file);
   }
-  if (auto pixels = readResourceImage(base.string() + "@2x.png")) {
-    representations.push_back({std::move(*pixels), 2.0});
-  }
-  if (representations.empty()) return nullptr;
-  auto image = std::make_shared<Image>(std::move(representations));
+  if (!size) return nullptr;
+  std::shared_ptr<Image> image(new Image(*size));
+  image->status_ = LoadStatus::Loaded;
+  image->representations_ = std::move(representations);
+  image->undecodedFiles_ = std::move(files);
   cache.emplace(key, image);
   return image;
 }
 
-const Image::Representation& Image::bestRepresentationForScale(double scale) const {
-  for (const auto& representation : representations_) {
-    if (representation.scale >= scale) return representation;
+void Image::decodeRepresentation(std::size_t index) const {
+  if (index >= undecodedFiles_.size() || undecodedFiles_[index].empty()) return;
+  if (auto pixels = readResourceImage(undecodedFiles_[index])) {
+    representations_[index].pixels = std::move(*pixels);
   }
-  return representations_.back();
+  undecodedFiles_[index].clear();
+}
+
+const std::vector<Image::Representation>& Image::representations() const {
+  for (std::size_t i = 0; i < undecodedFiles_.size(); ++i) decodeRepresentation(i);
+  return representations_;
+}
+
+const Image::Representation& Image::bestRepresentationForScale(double scale) const {
+  std::size_t best = representations_.size() - 1;
+  for (std::size_t i = 0; i < representations_.size(); ++i) {
+    if (representations_[i].scale >= scale) {
+      best = i;
+      break;
+    }
+  }
+  decodeRepresentation(best);
+  return representations_[best];
 }
 
 void Image::drawInRect(const foundation::Rect& rect) const {
