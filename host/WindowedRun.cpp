@@ -97,6 +97,11 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     }));
   }
 
+  // The first update request just before the window maps: it opens at the
+  // height of the player's state with its first frame drawn, and the
+  // desktop's first expose finds that frame ready.
+  foundation::RunLoop::deliver([&] { widgetHost.widgetDidAppear(); });
+
   const WindowPlace place(WindowPlace::defaultPath());
   appkit::Rect frame = window->frame();
   frame.origin = openingPlace(place, frame.size);
