@@ -4,7 +4,8 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <string>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace appkit {
@@ -17,13 +18,26 @@ xcb_connection_t* x11Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const std::string& name) {
-  auto cookie = xcb_intern_atom(connection, 0, name.size(), name.c_str());
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  free(reply);
-  return atom;
+// The atoms of `names`, in order, XCB_ATOM_NONE for any the server refused:
+// every request goes out before the first reply is awaited, so they cost one
+// round trip together, not one each.
+std::vector<xcb_atom_t> atomsNamed(xcb_connection_t* connection,
+                                   std::initializer_list<std::string_view> names) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const std::string_view name : names) {
+    cookies.push_back(xcb_intern_atom(connection, 0, name.size(), name.data()));
+  }
+  std::vector<xcb_atom_t> atoms;
+  for (const auto& cookie : cookies) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    atoms.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    free(reply);
+  }
+  return atoms;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+  return atomsNamed(connection, {name}).front();
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
@@ -61,13 +75,15 @@ void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return;
   const auto id = static_cast<xcb_window_t>(window);
+  const auto atoms =
+      atomsNamed(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY",
+                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+  const xcb_atom_t state = atoms[0];
+  const xcb_atom_t desktop = atoms[1];
   std::vector<xcb_atom_t> states;
-  for (const char* name :
-       {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    if (const xcb_atom_t atom = atomNamed(connection, name)) states.push_back(atom);
+  for (std::size_t i = 2; i < atoms.size(); ++i) {
+    if (atoms[i]) states.push_back(atoms[i]);
   }
-  const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
-  const xcb_atom_t desktop = atomNamed(connection, "_NET_WM_DESKTOP");
   if (state) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         states.size(), states.data());
@@ -87,8 +103,9 @@ bool X11WindowHints::isX11() {
 bool X11WindowHints::startMove(std::uintptr_t window, int rootX, int rootY) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return false;
-  const xcb_atom_t moveResize = atomNamed(connection, "_NET_WM_MOVERESIZE");
-  const xcb_atom_t supported = atomNamed(connection, "_NET_SUPPORTED");
+  const auto atoms = atomsNamed(connection, {"_NET_WM_MOVERESIZE", "_NET_SUPPORTED"});
+  const xcb_atom_t moveResize = atoms[0];
+  const xcb_atom_t supported = atoms[1];
   const xcb_window_t root = rootOf(connection);
   if (!moveResize || !supported || !root) return false;
   // Only a window manager that says it moves windows on request is asked;
