@@ -107,6 +107,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void displayIfNeeded();
   // The latest frame, at the backing scale; null before the first.
   const QImage& currentFrame() const { return compositor_.frame(); }
+  // The part of it the latest frame drew, in points.
+  QRegion lastFrameDamage() const { return compositor_.lastDamage(); }
   // The host's background behind the views: what vibrant views blend with.
   QColor backgroundColor() const { return compositor_.backgroundColor(); }
   void setBackgroundColor(const QColor& color);
