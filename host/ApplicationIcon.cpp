@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <optional>
 
 #include "platform/appkit/images/PNGDecoder.h"
 
@@ -19,8 +18,9 @@ namespace {
 // An icon file is ours and small; this bounds a stray one.
 constexpr qint64 kMaxIconFileLength = 4 << 20;
 
-// Pictures of one icon by their square size, each decoded on first use and
-// kept; a file that does not decode gives a null picture, asked once.
+// Pictures of one icon by their square size, each decoded when asked for and
+// not kept: the desktop is handed them once, and the largest alone is 256 KiB.
+// A file that does not decode gives a null picture.
 class ThemeIconEngine : public QIconEngine {
  public:
   explicit ThemeIconEngine(std::map<int, QString> files) : files_(std::move(files)) {}
@@ -28,10 +28,9 @@ class ThemeIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
     const auto found = nearestFile(size);
     if (found == files_.end()) return {};
-    auto& decoded = pixmaps_[found->first];
-    if (!decoded) decoded = decode(found->second);
-    if (decoded->isNull() || decoded->size() == size) return *decoded;
-    return decoded->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap decoded = decode(found->second);
+    if (decoded.isNull() || decoded.size() == size) return decoded;
+    return decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -72,7 +71,6 @@ class ThemeIconEngine : public QIconEngine {
   }
 
   std::map<int, QString> files_;
-  std::map<int, std::optional<QPixmap>> pixmaps_;
 };
 
 }  // namespace
