@@ -67,12 +67,19 @@ int run(int argc, char** argv, const host::HostOptions& options) {
         break;
     }
   }
+  // A second of play changes a few labels. Sent with their requests, those
+  // pixels need none of the round trip that Qt's MIT-SHM path makes before
+  // each frame, to learn that the X server has read the last one.
+  const bool sharedMemoryChosen = hasEnvironment("QT_XCB_NO_MITSHM");
+  if (!sharedMemoryChosen) setenv("QT_XCB_NO_MITSHM", "1", 1);
   // The locale first, as Qt sets it: fontconfig reads it while it parses its
   // numbers, and a locale changed under that read would be a race.
   setlocale(LC_ALL, "");
   host::FontConfigWarmUp fonts;
   QGuiApplication app(argc, argv);
   fonts.finish();
+  // Read by Qt as it connected; the programs the widget starts never see it.
+  if (!sharedMemoryChosen) unsetenv("QT_XCB_NO_MITSHM");
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);
