@@ -1,6 +1,7 @@
 #include "platform/appkit/images/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,12 +15,15 @@
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
+#include "platform/appkit/images/ImageFileDevice.h"
 #include "platform/appkit/images/ResourceDirectory.h"
 #include "platform/foundation/ImageHeader.h"
+#include "platform/foundation/JPEGScanCounter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
 
+using foundation::ImageFormat;
 using foundation::ImageHeader;
 using foundation::readImageHeader;
 
@@ -74,27 +78,42 @@ std::optional<ImageHeader> headerOfFile(const foundation::ReadableFile& file) {
   return header;
 }
 
-// A keyed 128-bit digest of bytes that arrive in pieces of kDigestPieceLength
-// (the last one shorter): the process's random hash seed keys it, so another
-// program cannot make two files that it takes for one.
+// A keyed 128-bit digest of bytes that arrive in pieces of any length: the
+// process's random hash seed keys it, so another program cannot make two
+// files that it takes for one. It folds the bytes in blocks of its own, so
+// the same bytes give the same digest however they were cut.
 class Digest {
  public:
   void add(std::string_view piece) {
     length_ += piece.size();
-    const std::size_t seed = QHashSeed::globalSeed();
-    words_[0] = qHashBits(piece.data(), piece.size(), words_[0] ^ seed);
-    words_[1] = qHashBits(piece.data(), piece.size(), words_[1] ^ ~seed ^ 0x9e3779b97f4a7c15u);
-  }
-  void addWhole(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kDigestPieceLength) {
-      add(bytes.substr(at, kDigestPieceLength));
+    while (!piece.empty()) {
+      const std::size_t taken = std::min(piece.size(), block_.size() - filled_);
+      std::copy_n(piece.data(), taken, block_.data() + filled_);
+      filled_ += taken;
+      piece.remove_prefix(taken);
+      if (filled_ == block_.size()) fold();
     }
   }
   ImageDecodeLane::Memo::Key key(std::optional<int> longestSide, const ImageHeader& header) const {
-    return {length_, {words_[0], words_[1]}, longestSide.value_or(0), header.width, header.height};
+    Digest last = *this;
+    last.fold();
+    return {length_,
+            {last.words_[0], last.words_[1]},
+            longestSide.value_or(0),
+            header.width,
+            header.height};
   }
 
  private:
+  void fold() {
+    const std::size_t seed = QHashSeed::globalSeed();
+    words_[0] = qHashBits(block_.data(), filled_, words_[0] ^ seed);
+    words_[1] = qHashBits(block_.data(), filled_, words_[1] ^ ~seed ^ 0x9e3779b97f4a7c15u);
+    filled_ = 0;
+  }
+
+  std::array<char, 4096> block_{};
+  std::size_t filled_ = 0;
   std::uint64_t length_ = 0;
   std::uint64_t words_[2] = {0, 0};
 };
@@ -103,26 +122,71 @@ bool sameHeader(const std::optional<ImageHeader>& a, const ImageHeader& b) {
   return a && a->format == b.format && a->width == b.width && a->height == b.height;
 }
 
-// The worker's share: the whole file, and its pixels unless the same bytes
-// were decoded last.
+// What the worker checks of a file's bytes as they go past, in order: their
+// digest, that they begin with the header the main thread read (the writer
+// may have changed the file since), and a JPEG's scans. Each byte is checked
+// before a reader sees it, so no reader decodes what the checks refuse.
+class StreamCheck {
+ public:
+  explicit StreamCheck(const ImageHeader& header) : header_(header), scans_(kMaxJPEGScans) {}
+
+  // False once the bytes are not to be decoded as that picture.
+  bool add(std::string_view bytes) {
+    digest_.add(bytes);
+    if (header_.format == ImageFormat::JPEG) {
+      scans_.add(bytes);
+      if (scans_.passedLimit()) return false;
+    }
+    if (headerSeen_) return true;
+    prefix_.append(bytes.substr(0, kLongHeaderReadLength - prefix_.size()));
+    const auto found = readImageHeader(prefix_);
+    if (!found) return prefix_.size() < kLongHeaderReadLength;
+    headerSeen_ = sameHeader(found, header_);
+    std::string().swap(prefix_);
+    return headerSeen_;
+  }
+
+  bool headerSeen() const { return headerSeen_; }
+  bool tooManyScans() const { return scans_.passedLimit(); }
+  const Digest& digest() const { return digest_; }
+
+ private:
+  ImageHeader header_;
+  Digest digest_;
+  foundation::JPEGScanCounter scans_;
+  std::string prefix_;
+  bool headerSeen_ = false;
+};
+
+ImageDecodeResult refused(const StreamCheck& check) {
+  return {check.tooManyScans() ? ImageDecodeStatus::TooManyScans : ImageDecodeStatus::Broken, {}};
+}
+
+// The worker's share: the file's digest, and its pixels unless the same bytes
+// were decoded last, decoded from the file as the reader goes. Neither pass
+// holds the file whole: a piece of it at a time, and the reader's own
+// buffers, at the size it decodes to.
 ImageDecodeResult readAndDecode(const foundation::ReadableFile& file, std::size_t maxFileLength,
                                 std::optional<int> longestSide, const ImageHeader& header,
                                 ImageDecodeLane::Memo& memo) {
-  Digest pieces;
-  if (!file.readInPieces(maxFileLength, kDigestPieceLength,
-                         [&](std::string_view piece) { pieces.add(piece); })) {
+  StreamCheck pieces(header);
+  bool refusedEarly = false;
+  if (!file.readInPieces(maxFileLength, kDigestPieceLength, [&](std::string_view piece) {
+        refusedEarly = refusedEarly || !pieces.add(piece);
+      })) {
     return {ImageDecodeStatus::Broken, {}};
   }
-  if (auto kept = memo.find(pieces.key(longestSide, header))) return std::move(*kept);
-  const auto bytes = file.readToEnd(maxFileLength);
-  if (!bytes) return {ImageDecodeStatus::Broken, {}};
-  // The writer may have changed the file since its header was read here or
-  // there: only bytes that still begin with that header are decoded.
-  if (!sameHeader(readImageHeader(bytes->view()), header)) return {ImageDecodeStatus::Broken, {}};
-  Digest whole;
-  whole.addWhole(bytes->view());
-  auto result = decodeImage(bytes->view(), longestSide);
-  memo.remember(whole.key(longestSide, header), result);
+  // A JPEG of too many scans is refused from its markers, before any decode.
+  if (refusedEarly || !pieces.headerSeen()) return refused(pieces);
+  if (auto kept = memo.find(pieces.digest().key(longestSide, header))) return std::move(*kept);
+
+  StreamCheck decoded(header);
+  ImageFileDevice device(file, maxFileLength,
+                         [&](std::string_view bytes) { return decoded.add(bytes); });
+  auto result = decodeImage(device, header, longestSide);
+  // The rest of the file past what the reader needed completes the digest.
+  if (!device.passTheRest() || !decoded.headerSeen()) return refused(decoded);
+  memo.remember(decoded.digest().key(longestSide, header), result);
   return result;
 }
 }  // namespace
