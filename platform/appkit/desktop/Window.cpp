@@ -12,6 +12,7 @@
 #include "platform/appkit/desktop/DisplayCycle.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
@@ -71,7 +72,11 @@ void Window::setIcon(const QIcon& icon) {
 
 void Window::giveIconOnceDrawn() {
   if (iconGiven_ || !surface_ || !surface_->isExposed() || compositor_.frame().isNull()) return;
-  surface_->setIcon(icon_);
+  if (X11WindowHints::isX11()) {
+    X11WindowHints::setIcon(surface_->winId(), icon_);
+  } else {
+    surface_->setIcon(icon_);
+  }
   iconGiven_ = true;
 }
 

@@ -3,6 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string_view>
@@ -92,6 +96,35 @@ void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
     const std::uint32_t everyDesktop = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &everyDesktop);
+  }
+  xcb_flush(connection);
+}
+
+void X11WindowHints::setIcon(std::uintptr_t window, const QIcon& icon) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  const xcb_atom_t property = atomNamed(connection, "_NET_WM_ICON");
+  if (!property) return;
+  xcb_delete_property(connection, id, property);
+  constexpr int kBandRows = 32;
+  std::vector<std::uint32_t> band;
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage picture = icon.pixmap(size).toImage();
+    if (picture.isNull()) continue;
+    const std::uint32_t head[] = {std::uint32_t(picture.width()), std::uint32_t(picture.height())};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_CARDINAL, 32, 2,
+                        head);
+    // Straight (not premultiplied) ARGB, one word a pixel, as the property holds it.
+    for (int top = 0; top < picture.height(); top += kBandRows) {
+      const int rows = std::min(kBandRows, picture.height() - top);
+      band.clear();
+      for (int y = top; y < top + rows; ++y) {
+        for (int x = 0; x < picture.width(); ++x) band.push_back(picture.pixel(x, y));
+      }
+      xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_CARDINAL, 32,
+                          std::uint32_t(band.size()), band.data());
+    }
   }
   xcb_flush(connection);
 }
