@@ -39,6 +39,10 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   // they fragment and a long run's memory creeps up; a fixed threshold hands
   // every large buffer back to the system when it is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // The worker threads allocate little and seldom; each would get an arena
+  // of its own, whose freed memory the main thread never reuses. One arena
+  // for all keeps what fontconfig's set-up and the decodes leave in one place.
+  mallopt(M_ARENA_MAX, 1);
   if (options.headless()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else if (!hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&
