@@ -77,6 +77,8 @@ QRectF inkOf(const QGlyphRun& run, qsizetype index) {
 
 ShapedText::ShapedText(QString text, const QFont& font) : text_(std::move(text)) {
   QTextLayout layout(text_, font);
+  // Kept past the layout, or the glyph runs would be shaped a second time.
+  layout.setCacheEnabled(true);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   // As QFontMetricsF and QPainter::drawText lay a line out: in the direction
