@@ -3,7 +3,8 @@
 Xvfb of its own, with the real vesk-player writing the files:
 
   first frame  fork to the first damage of its window (floors/first_damage),
-               vesk-today and a bare Qt window (floors/bare_window) in turn
+               vesk-today, a bare Qt window (floors/bare_window) and the bare
+               window drawing three lines of text, in turn
   memory       peak resident memory (VmHWM) of vesk-today in its window, the
                bare window and the bare window that draws three lines of text,
                all shown at once
@@ -150,11 +151,12 @@ class Desktop:
 
 def first_frames(args, desktop):
     stopwatch = os.path.join(args.floors, "first_damage")
-    programs = {"vesk-today": [args.today],
-                "bare window": [os.path.join(args.floors, "bare_window")]}
+    bare = os.path.join(args.floors, "bare_window")
+    programs = {"vesk-today": [args.today], "bare window": [bare],
+                "bare text window": [bare, "--text"]}
     times = {name: [] for name in programs}
     for launch in range(args.launches):
-        order = list(programs) if launch % 2 == 0 else list(reversed(list(programs)))
+        order = list(programs)[launch % 3:] + list(programs)[:launch % 3]
         for name in order:
             out = subprocess.run([stopwatch, "--"] + programs[name], env=desktop.home(),
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -163,13 +165,15 @@ def first_frames(args, desktop):
     for name in programs:
         if not times[name]:
             raise RuntimeError("no first frame of %s" % name)
-    today, bare = times["vesk-today"], times["bare window"]
+    today, bare, text = times["vesk-today"], times["bare window"], times["bare text window"]
     print("first frame (fork to first damage), %d launches each: vesk-today median %.1f ms "
           "(least %.1f), bare window median %.1f ms (least %.1f): %.2f x (least %.2f x), "
-          "goal at most 1.2 x" % (len(today), statistics.median(today), min(today),
-                                  statistics.median(bare), min(bare),
-                                  statistics.median(today) / statistics.median(bare),
-                                  min(today) / min(bare)), flush=True)
+          "goal at most 1.2 x; the bare window drawing three lines of text %.1f ms (least "
+          "%.1f): %.2f x" % (len(today), statistics.median(today), min(today),
+                             statistics.median(bare), min(bare),
+                             statistics.median(today) / statistics.median(bare),
+                             min(today) / min(bare), statistics.median(text), min(text),
+                             statistics.median(today) / statistics.median(text)), flush=True)
 
 
 def peak_memory(args, desktop):
