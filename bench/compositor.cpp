@@ -2,7 +2,9 @@
 // three rasterized text labels in a masking holder, the title in a pass.
 // "Moving" is one frame while the title moves; "drawn anew" is the same frame
 // with rasterization off, so the text is laid out and drawn every frame; the
-// idle second counts the frames produced while nothing changes (goal: 0).
+// idle second counts the frames produced while nothing changes (goal: 0);
+// "light" is the moving frame in the light look, whose vibrant text is
+// multiplied into the panel instead of added.
 // Goal: a moving frame at least 5 times cheaper than drawing anew, and under
 // 0.3 ms.
 
@@ -11,6 +13,7 @@
 
 #include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/Font.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
@@ -37,9 +40,10 @@ std::shared_ptr<appkit::TextField> label(const std::string& text, double size, f
 }
 
 struct Scene {
-  explicit Scene(bool rasterize) {
+  explicit Scene(bool rasterize, std::shared_ptr<appkit::Appearance> look = nullptr) {
     foundation::Clock::setCurrent(clock);
     foundation::RunLoop::setMain(loop);
+    window->setAppearance(std::move(look));
     window->setFrame(appkit::Rect(0, 0, 320, 150));
     window->setBackingScaleFactor(kScale);
     window->setContentView(root);
@@ -99,8 +103,9 @@ struct Scene {
   double passDistance = 0;
 };
 
-void movingFrame(benchmark::State& state, bool rasterize) {
-  Scene scene(rasterize);
+void movingFrame(benchmark::State& state, bool rasterize,
+                 std::shared_ptr<appkit::Appearance> look = nullptr) {
+  Scene scene(rasterize, std::move(look));
   scene.startPass();
   scene.nextFrame();
   const auto bitmapsBefore = quartz::Compositor::rasterizations();
@@ -116,6 +121,12 @@ void BM_CompositorMovingFrameRasterized(benchmark::State& state) {
   movingFrame(state, true);
 }
 BENCHMARK(BM_CompositorMovingFrameRasterized)->Unit(benchmark::kMicrosecond);
+
+void BM_CompositorMovingFrameRasterizedLight(benchmark::State& state) {
+  movingFrame(state, true,
+              appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantLight));
+}
+BENCHMARK(BM_CompositorMovingFrameRasterizedLight)->Unit(benchmark::kMicrosecond);
 
 void BM_CompositorMovingFrameDrawnAnew(benchmark::State& state) {
   movingFrame(state, false);

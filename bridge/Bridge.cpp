@@ -85,6 +85,8 @@ bool Bridge::start() {
     return false;
   }
   writer_.removeLeftovers();
+  // A player that died left its last state; it plays nothing now.
+  writer_.pauseAbandonedState();
   publish();
   listPlayers();
   return true;

@@ -14,12 +14,14 @@
 #include "bridge/Bridge.h"
 #include "bridge/Options.h"
 #include "platform/foundation/SignalNotifier.h"
+#include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
 #include "protocol/CommandURL.h"
 #include "protocol/ContainerWriter.h"
 #include "protocol/RuntimeDirectory.h"
+#include "protocol/UndeliveredCommand.h"
 
 namespace {
 
@@ -39,25 +41,29 @@ int fail(const std::string& message) {
 // The handler's side: hands the URL to the running bridge and exits.
 int deliver(const std::string& socketPath, const std::string& url) {
   using Outcome = protocol::CommandDelivery::Outcome;
+  // Said where a desktop user looks too, not only on standard error.
+  const auto undelivered = [&url](const std::string& reason, int status = 1) {
+    return protocol::reportUndeliveredCommand(kProgram, url, reason, status);
+  };
   const auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
   switch (delivery.outcome) {
     case Outcome::Done:
       return 0;
     case Outcome::Refused:
-      return fail(delivery.message);
+      return undelivered(delivery.message);
     case Outcome::NoServer: {
       // A bridge follows a player it was started beside; one started for a
       // single command would have nothing to carry it to yet.
       const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
-      return fail(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
+      if (parsed.command) protocol::pauseStateOfGonePlayer(socketPath, VESK_APP_GROUP);
+      return undelivered(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
     }
     case Outcome::Unanswered:
-      fail(delivery.message);
-      return protocol::kExitUnanswered;
+      return undelivered(delivery.message, protocol::kExitUnanswered);
     case Outcome::Failed:
       break;
   }
-  return fail("cannot hand the command to vesk-mpris: " + delivery.message);
+  return undelivered("cannot hand the command to vesk-mpris: " + delivery.message);
 }
 
 int follow(int argc, char** argv, const BridgeOptions& options, const std::string& socketPath) {

@@ -18,6 +18,11 @@ class Autostart {
   // says what it did, or what failed, in one line. Returns the exit status.
   int turnOn(const std::string& program, std::ostream& out, std::ostream& err) const;
   int turnOff(std::ostream& out, std::ostream& err) const;
+  // turnOn for the program that runs now; 1 when the system cannot say
+  // where it is.
+  int turnOnForThisProgram(std::ostream& out, std::ostream& err) const;
+  // Whether an entry is there (a regular file, not followed through a link).
+  bool isOn() const;
 
  private:
   std::string path_;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/AtomicFile.h"
@@ -17,12 +18,42 @@ namespace host {
 
 namespace {
 
+// The path of an open folder, for a message.
+std::string folderPath(int fd) {
+  char path[4096];
+  const ssize_t length =
+      ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  return length > 0 ? std::string(path, std::size_t(length)) : std::string("?");
+}
+
+// Why another user could replace what is written in the folder open at `dir`,
+// or in it by replacing a folder above it; none when no one but the user (and
+// root) can. The owner of a folder may rename anything in it, sticky or not.
 // Group write is the user's own where the group is theirs (Debian's private
-// groups); anyone else's write to the folder must be held back by the sticky bit.
-bool othersMayReplaceNames(const struct stat& folder) {
-  if (folder.st_mode & S_ISVTX) return false;
-  if (folder.st_mode & S_IWOTH) return true;
-  return (folder.st_mode & S_IWGRP) && folder.st_gid != ::getegid();
+// groups); anyone else's must be held back by the sticky bit.
+std::optional<std::string> replaceableByOthers(int dir) {
+  foundation::FileDescriptor folder(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+  struct stat info {};
+  for (int depth = 0; depth < 256 && folder.valid() && ::fstat(folder.get(), &info) == 0; ++depth) {
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+      return "the folder " + folderPath(folder.get()) + " belongs to another user (" +
+             std::to_string(info.st_uid) + "), who may replace what is written in it";
+    }
+    const bool othersWrite =
+        (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && info.st_gid != ::getegid());
+    if (othersWrite && !(info.st_mode & S_ISVTX)) {
+      return "the folder " + folderPath(folder.get()) +
+             " is writable by others without the sticky bit";
+    }
+    // No permission is needed to look at a folder above: O_PATH.
+    foundation::FileDescriptor parent(
+        ::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (!parent.valid() || ::fstat(parent.get(), &above) != 0) break;
+    if (above.st_dev == info.st_dev && above.st_ino == info.st_ino) return std::nullopt;  // "/"
+    folder = std::move(parent);
+  }
+  return "cannot look at the folders above " + folderPath(dir);
 }
 
 }  // namespace
@@ -39,6 +70,7 @@ protocol::Result<bool> replaceFile(const std::string& path, const QByteArray& by
   if (!directory.valid()) {
     return Failure::failure("cannot open the folder " + folder + ": " + std::strerror(errno));
   }
+  if (const auto unsafe = replaceableByOthers(directory.get())) return Failure::failure(*unsafe);
   return protocol::replaceFileDurably(directory.get(),
                                       QFile::encodeName(info.fileName()).toStdString(),
                                       std::string_view(bytes.constData(), bytes.size()), mode);
@@ -54,14 +86,10 @@ protocol::Result<bool> replaceUserFile(const std::string& path, std::string_view
     return Failure::failure(path + " names a folder, not a file");
   }
   const foundation::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat status {};
-  if (!dir.valid() || ::fstat(dir.get(), &status) != 0) {
+  if (!dir.valid()) {
     return Failure::failure("cannot open the folder " + folder + ": " + std::strerror(errno));
   }
-  if (othersMayReplaceNames(status)) {
-    return Failure::failure("the folder " + folder +
-                            " is writable by others without the sticky bit");
-  }
+  if (const auto unsafe = replaceableByOthers(dir.get())) return Failure::failure(*unsafe);
   return protocol::replaceFileAtomically(dir.get(), name, bytes);
 }
 

@@ -9,7 +9,7 @@
 
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
-#include "platform/appkit/drawing/Appearance.h"
+#include "host/WindowLook.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace host {
@@ -18,7 +18,9 @@ int runHeadless(const HostOptions& options, const std::string& manifestPath, std
                 std::ostream& err) {
   auto window = std::make_shared<appkit::Window>();
   window->setBackingScaleFactor(options.scale);
-  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  // A snapshot shows the look the window would have, and keeps nothing.
+  const WindowLook look(window,
+                        chosenLook(options.appearance, LookSetting(LookSetting::defaultPath())));
   WidgetHost widgetHost(manifestPath, window, options.width);
   // Offscreen, the widget counts as shown from the start.
   widgetHost.widgetDidAppear();

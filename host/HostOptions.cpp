@@ -32,10 +32,15 @@ struct NumberRule {
   const char* wanted;
 };
 
+// The figure --width's rule spells out.
+static_assert(kNarrowestWidth == 266.0);
+
 const std::map<std::string, NumberRule>& numberOptions() {
   static const std::map<std::string, NumberRule> rules = {
       {"--width",
-       {&HostOptions::width, 0.0, true, 4096.0, "a width in points above 0 and up to 4096"}},
+       {&HostOptions::width, kNarrowestWidth, false, 4096.0,
+        "a width in points from 266 (the narrowest at which the buttons and the times fit) "
+        "to 4096"}},
       {"--after", {&HostOptions::after, 0.0, false, 3600.0, "seconds from 0 to 3600"}},
       {"--scale", {&HostOptions::scale, 0.0, true, 8.0, "a scale above 0 and up to 8"}},
   };
@@ -53,7 +58,8 @@ const foundation::CommandLineRules& commandLineRules() {
                     {"--above"},
                     {"--snapshot", true, "needs a file name"},
                     {"--describe-file", true, "needs a file name"},
-                    {"--autostart", true, "wants on or off"}};
+                    {"--autostart", true, "wants on or off"},
+                    {"--appearance", true, "wants dark, light or auto"}};
     for (const auto& [name, rule] : numberOptions()) {
       made.options.push_back({name, true, std::string("needs a value: ") + rule.wanted});
     }
@@ -65,15 +71,19 @@ const foundation::CommandLineRules& commandLineRules() {
 }  // namespace
 
 std::string hostUsageText() {
-  return "Usage: vesk-today [--width W] [--above] [--describe-file FILE]\n"
+  return "Usage: vesk-today [--width W] [--above] [--appearance LOOK] [--describe-file FILE]\n"
          "   or: vesk-today (--snapshot FILE | --describe) [--after S] [--scale N] [--width W]\n"
+         "                  [--appearance LOOK]\n"
          "   or: vesk-today --autostart on|off\n"
          "Shows what the Vesk player plays, in a small window, and controls it.\n"
          "The window sits on the desktop below other windows, on every workspace;\n"
          "a second vesk-today hands over to the one already running.\n"
          "\n"
-         "  --width W             the widget's width in points (default 320)\n"
+         "  --width W             the widget's width in points, 266 to 4096 (default 320)\n"
          "  --above               keep the window above other windows instead\n"
+         "  --appearance LOOK     dark (the default), light, or auto to follow the desktop's\n"
+         "                        preference and its high contrast; the window keeps it\n"
+         "                        for later runs\n"
          "  --describe-file FILE  write the view tree as JSON to FILE on each SIGUSR1\n"
          "  --snapshot FILE       run without a window, then write one frame as a PNG\n"
          "  --describe            run without a window, then print the view tree as JSON\n"
@@ -97,6 +107,7 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
   const foundation::CommandLine line = foundation::parseCommandLine(arguments, commandLineRules());
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {
+    options.given.insert(name);
     othersGiven |= name != "--autostart";
     if (name == "--help" || name == "--version" || name == "--describe" || name == "--above") {
       (name == "--help"      ? help
@@ -107,6 +118,12 @@ ParsedHostOptions parseHostOptions(const std::vector<std::string>& arguments) {
       if (*value != "on" && *value != "off") return failure("option --autostart wants on or off");
       options.autostart = *value == "on";
       autostartGiven = true;
+    } else if (name == "--appearance") {
+      options.appearance = lookChoiceNamed(*value);
+      if (!options.appearance) {
+        return failure("option --appearance wants dark, light or auto, not " +
+                       protocol::printableText(*value));
+      }
     } else if (const auto rule = numberOptions().find(name); rule != numberOptions().end()) {
       const auto parsed = number(*value);
       const NumberRule& r = rule->second;

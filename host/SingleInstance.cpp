@@ -15,15 +15,22 @@
 #include <optional>
 #include <thread>
 
+#include "host/HandOverReply.h"
+#include "host/HandOverRequest.h"
 #include "platform/foundation/FileChecks.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace host {
 
 namespace {
 
-constexpr char kReply[] = "raised\n";
-// How long a later vesk-today waits for the first, which may be starting.
+// How long a later vesk-today waits for the first to listen, which may be
+// starting, and then for its answer, which waits a little for the window
+// manager.
 constexpr auto kPatience = std::chrono::seconds(3);
+constexpr int kReplyPatienceMilliseconds = 8000;
+// Later ones that may wait for their answers at once; more are turned away.
+constexpr std::size_t kMostWaiting = 8;
 
 std::optional<sockaddr_un> unixAddress(const std::string& path) {
   sockaddr_un address{};
@@ -47,30 +54,44 @@ bool peerIsThisUser(int fd) {
          credentials.uid == ::geteuid();
 }
 
-// Asks the first vesk-today to come to the front: whether it said it did.
-bool askFirst(const sockaddr_un& address) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool raised = false;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      peerIsThisUser(fd)) {
-    char reply[sizeof kReply] = {};
-    std::size_t filled = 0;
-    pollfd waiting{fd, POLLIN, 0};
-    while (filled < sizeof kReply - 1 && ::poll(&waiting, 1, 2000) > 0) {
-      const ssize_t n = ::read(fd, reply + filled, sizeof kReply - 1 - filled);
-      if (n <= 0) break;
-      filled += std::size_t(n);
-    }
-    raised = std::strcmp(reply, kReply) == 0;
+enum class Asked { NotListening, Answered, Silent };
+
+// Hands the command line to the first vesk-today and reads its answer,
+// whole, into `reply`.
+Asked askFirst(const sockaddr_un& address, const std::string& request, std::string& reply) {
+  const foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid() ||
+      ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return Asked::NotListening;
   }
-  ::close(fd);
-  return raised;
+  if (!peerIsThisUser(fd.get())) return Asked::Silent;
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Asked::Silent;
+    sent += std::size_t(n);
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyPatienceMilliseconds);
+  pollfd waiting{fd.get(), POLLIN, 0};
+  char buffer[4096];
+  while (reply.size() <= HandOverReply::kLargest) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0) break;
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) return reply.empty() ? Asked::Silent : Asked::Answered;
+    reply.append(buffer, std::size_t(n));
+  }
+  return Asked::Silent;
 }
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtimeDirectory) {
+std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtimeDirectory,
+                                                      const std::vector<std::string>& arguments) {
   const auto unguarded = [] {
     return std::unique_ptr<SingleInstance>(new SingleInstance(Outcome::Unguarded, {}, -1, -1));
   };
@@ -85,26 +106,34 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
   if (lock < 0) return unguarded();
   if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
     ::close(lock);
-    // The first may hold the lock and not listen yet: it is starting.
+    // The first may hold the lock and not listen yet: it is starting. Once
+    // it listens the command line goes once: an option is not applied twice.
+    const std::string request = HandOverRequest{arguments}.encoded();
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    do {
-      if (askFirst(*address)) {
-        return std::unique_ptr<SingleInstance>(
-            new SingleInstance(Outcome::HandedOver, socketPath, -1, -1));
-      }
+    std::string reply;
+    Asked asked = Asked::NotListening;
+    while ((asked = askFirst(*address, request, reply)) == Asked::NotListening &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::unique_ptr<SingleInstance>(
-        new SingleInstance(Outcome::NoAnswer, socketPath, -1, -1));
+    }
+    auto instance = std::unique_ptr<SingleInstance>(new SingleInstance(
+        asked == Asked::Answered ? Outcome::HandedOver : Outcome::NoAnswer, socketPath, -1, -1));
+    instance->reply_ = std::move(reply);
+    return instance;
   }
 
-  // Holding the lock, a socket left here is a dead widget's; anything else
-  // in its place is not ours to remove.
+  // Holding the lock, whatever is at the socket's name is no live widget's: a
+  // dead one's socket, or a file put there (the folder is the user's alone).
+  // Only a folder is left alone, and said to keep the guard off.
   struct stat info {};
   if (::lstat(socketPath.c_str(), &info) == 0 &&
-      (!S_ISSOCK(info.st_mode) || ::unlink(socketPath.c_str()) != 0)) {
+      (S_ISDIR(info.st_mode) || ::unlink(socketPath.c_str()) != 0)) {
+    const std::string why = S_ISDIR(info.st_mode) ? "it is a folder" : std::strerror(errno);
     ::close(lock);
-    return unguarded();
+    auto instance = unguarded();
+    instance->problem_ = "cannot use " + socketPath + " (" + why +
+                         "), so another vesk-today may start beside this one";
+    return instance;
   }
   const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // Mode 0600 before listen(): until then nobody can connect.
@@ -121,6 +150,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
 
 SingleInstance::~SingleInstance() {
   notifier_.reset();
+  connections_.clear();
   if (listening_ >= 0) {
     // Removed while the lock is still held, so never a successor's socket.
     ::unlink(socketPath_.c_str());
@@ -129,15 +159,17 @@ SingleInstance::~SingleInstance() {
   if (lock_ >= 0) ::close(lock_);
 }
 
-void SingleInstance::onHandOver(std::function<void()> raise) {
+void SingleInstance::onHandOver(HandOver handOver) {
   notifier_.reset();
-  raise_ = std::move(raise);
-  if (listening_ < 0 || !raise_) return;
+  connections_.clear();
+  handOver_ = std::move(handOver);
+  if (listening_ < 0 || !handOver_) return;
   notifier_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { answer(); });
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
 
-void SingleInstance::answer() {
+void SingleInstance::accept() {
+  std::erase_if(connections_, [](const auto& connection) { return connection->finished(); });
   // Everything queued at once; the listening socket never blocks.
   for (;;) {
     const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -150,14 +182,17 @@ void SingleInstance::answer() {
       }
       return;
     }
-    const bool ours = peerIsThisUser(fd);
-    if (ours) {
-      // Small enough for any socket buffer: it never waits.
-      [[maybe_unused]] const ssize_t sent =
-          ::send(fd, kReply, sizeof kReply - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (!peerIsThisUser(fd) || connections_.size() >= kMostWaiting) {
+      ::close(fd);
+      continue;
     }
-    ::close(fd);
-    if (ours && raise_) raise_();
+    connections_.push_back(std::make_shared<HandOverConnection>(
+        fd, [this](const std::vector<std::string>& arguments,
+                   const std::weak_ptr<HandOverConnection>& connection) {
+          handOver_(arguments, [connection](const std::string& reply) {
+            if (const auto open = connection.lock()) open->answer(reply);
+          });
+        }));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/appkit/layout/LayoutConstraint.h"
+#include "platform/notification_center/DesktopWidgetProviding.h"
 #include "platform/notification_center/ExtensionLoader.h"
 
 namespace host {
@@ -25,9 +26,23 @@ WidgetHost::WidgetHost(const std::string& manifestPath, std::shared_ptr<appkit::
   window_->setContentView(background_);
   window_->setFrame(appkit::Rect(window_->frame().x(), window_->frame().y(), width, 0.0));
   fitToContent();
+  // The window may be asked after the host has gone.
+  const std::weak_ptr<notification_center::ViewController> controller = controller_;
+  window_->setAccessibilityDescriptionProvider([controller] {
+    const auto shown = controller.lock();
+    auto* desktop = dynamic_cast<notification_center::DesktopWidgetProviding*>(shown.get());
+    return desktop ? desktop->widgetAccessibilityDescription() : std::string();
+  });
 }
 
-WidgetHost::~WidgetHost() = default;
+WidgetHost::~WidgetHost() {
+  window_->setAccessibilityDescriptionProvider({});
+}
+
+std::vector<appkit::MenuItem> WidgetHost::widgetMenuItems() const {
+  auto* desktop = dynamic_cast<notification_center::DesktopWidgetProviding*>(controller_.get());
+  return desktop ? desktop->widgetMenuItems() : std::vector<appkit::MenuItem>();
+}
 
 // The root's place and width are the window's; its height is left to the
 // content, so the widget's own layout pass (inside an animation group, when
@@ -64,6 +79,13 @@ bool WidgetHost::fitToContent() {
   window_->setFrame(appkit::Rect(frame.x(), frame.y(), frame.width(), height));
   background_->layoutSubtreeIfNeeded();
   return true;
+}
+
+void WidgetHost::setWidth(double width) {
+  const appkit::Rect frame = window_->frame();
+  if (frame.width() == width) return;
+  window_->setFrame(appkit::Rect(frame.x(), frame.y(), width, frame.height()));
+  fitToContent();
 }
 
 void WidgetHost::widgetDidAppear() {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/appkit/View.h"
+#include "platform/appkit/desktop/MenuItem.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/notification_center/EdgeInsets.h"
 #include "platform/notification_center/UpdateResult.h"
@@ -34,6 +36,10 @@ class WidgetHost {
   const std::shared_ptr<appkit::Window>& window() const { return window_; }
   const std::shared_ptr<appkit::View>& rootView() const { return rootView_; }
   notification_center::EdgeInsets marginInsets() const { return margins_; }
+  // What the widget adds to the window's menu; none when it adds nothing.
+  // The window's accessibility description is the widget's while the host
+  // lives.
+  std::vector<appkit::MenuItem> widgetMenuItems() const;
 
   // Lays out what needs it and makes the window as tall as the content's
   // frame, in whole points; true when the height changed. The widget's own
@@ -41,6 +47,10 @@ class WidgetHost {
   // to a smaller height the window stays as it is, so nothing on the way is
   // cut off; it fits at the first call after the move.
   bool fitToContent();
+
+  // Makes the window, and the widget in it, `width` points wide; the
+  // height follows the content.
+  void setWidth(double width);
 
   // The widget came into view: the first time, or after it was hidden or
   // minimised. Sends it an update request.

@@ -13,16 +13,20 @@
 #include <vector>
 
 #include "host/ApplicationIcon.h"
+#include "host/Autostart.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
+#include "host/HandOverResponder.h"
+#include "host/HostSettings.h"
 #include "host/MissingHandlerNotice.h"
 #include "host/ViewDescription.h"
 #include "host/WidgetHost.h"
+#include "host/WidgetMenu.h"
 #include "host/WindowDrag.h"
+#include "host/WindowLook.h"
 #include "host/WindowPlace.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
-#include "platform/appkit/drawing/Appearance.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 
@@ -34,17 +38,22 @@ constexpr double kScreenMargin = 24.0;
 // A move has ended when the window has stayed put this long.
 constexpr int kMoveSettleMilliseconds = 400;
 
-// Ctrl+Q and Escape close the widget.
+// Ctrl+Q and Escape close the widget; while its menu is open they are the
+// menu's.
 class CloseKeys : public QObject {
  public:
+  explicit CloseKeys(const appkit::Window& window) : window_(window) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
+    if (event->type() != QEvent::KeyPress || window_.shownMenu()) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrlQ = key->key() == Qt::Key_Q && (key->modifiers() & Qt::ControlModifier);
     if (!ctrlQ && key->key() != Qt::Key_Escape) return false;
     QGuiApplication::quit();
     return true;
   }
+
+ private:
+  const appkit::Window& window_;
 };
 
 // Where the window opens: where it was left, as long as that is still on a
@@ -73,11 +82,22 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   auto window = std::make_shared<appkit::Window>();
   window->setTitle("vesk-today");
   window->setFrameless(true);
-  // A widget on the desktop, unless asked to stay in sight as a mini player.
+  // A widget on the desktop, unless asked to stay in sight as a mini player
+  // (--above, or its menu's choice from an earlier run).
   window->setDesktopWidget(true);
-  window->setLevel(options.above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
+  // Of its own size wherever it runs: tiling window managers float it.
+  window->setFixedSizeUtility(true);
+  const HostSettings settings(HostSettings::defaultPath());
+  const bool above = options.above || settings.keepAbove().value_or(false);
+  window->setLevel(above ? appkit::WindowLevel::Above : appkit::WindowLevel::Below);
   window->setIcon(applicationIcon(QGuiApplication::applicationDirPath()));
-  window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+  // A look asked for is kept, so that a run from the autostart entry, which
+  // names none, comes back in it.
+  const LookSetting keptLook(LookSetting::defaultPath());
+  WindowLook look(window, chosenLook(options.appearance, keptLook));
+  if (options.appearance && !keptLook.save(*options.appearance)) {
+    err << "vesk-today: cannot keep the look in " << keptLook.path() << std::endl;
+  }
   WidgetHost widgetHost(manifestPath, window, options.width);
   fitting.follow(&widgetHost);
 
@@ -102,19 +122,28 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   // desktop's first expose finds that frame ready.
   foundation::RunLoop::deliver([&] { widgetHost.widgetDidAppear(); });
 
+  // Where the compositor alone places windows (Wayland) the place kept for
+  // the sessions that let the widget place itself is neither read nor
+  // overwritten with the nothing such a run knows of its own.
+  const bool placesItself = appkit::Window::canPlaceWindows();
   const WindowPlace place(WindowPlace::defaultPath());
   appkit::Rect frame = window->frame();
-  frame.origin = openingPlace(place, frame.size);
+  if (placesItself) frame.origin = openingPlace(place, frame.size);
   window->setFrame(frame);
   window->show();
   QWindow* surface = window->surface();
+  if (!placesItself && options.above) {
+    err << "vesk-today: --above does nothing here: Wayland lets no program keep its window "
+           "above others"
+        << std::endl;
+  }
 
   // The place is kept as soon as a move ends, not only at exit: at logout
   // the X server may go first, and the widget with it.
   foundation::Point kept = frame.origin;
   const auto keepPlace = [&] {
     const foundation::Point now = window->frame().origin;
-    if (now == kept) return;
+    if (!placesItself || now == kept) return;
     if (place.save(now)) {
       kept = now;
     } else {
@@ -130,7 +159,8 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   // height keeps it where the user put it.
   const auto followMove = [&] {
     appkit::Rect moved = window->frame();
-    moved.origin = {double(surface->x()), double(surface->y())};
+    const QPoint origin = window->surface()->originOnScreen();
+    moved.origin = {double(origin.x()), double(origin.y())};
     if (moved != window->frame()) window->setFrame(moved);
     if (moved.origin != kept) moveSettled.start();
   };
@@ -150,22 +180,27 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
   QObject::connect(surface, &QWindow::visibilityChanged, visibility);
   visibility(surface->visibility());
 
+  HandOverResponder handOver(widgetHost, look, keptLook);
   if (instance) {
-    instance->onHandOver([&] {
-      surface->raise();
-      surface->requestActivate();
-    });
+    instance->onHandOver(
+        [&](const std::vector<std::string>& arguments, SingleInstance::Answer answer) {
+          handOver.respond(arguments, std::move(answer));
+        });
   }
   const MissingHandlerNotice missingHandler(err);
+  const WidgetMenu menu(
+      window, [&] { return widgetHost.widgetMenuItems(); }, settings,
+      Autostart(Autostart::defaultPath()), look, keptLook, [] { QGuiApplication::quit(); }, err);
 
-  CloseKeys closeKeys;
+  CloseKeys closeKeys(*window);
   surface->installEventFilter(&closeKeys);
   WindowDrag drag(window);
   surface->installEventFilter(&drag);
 
   const int status = QGuiApplication::exec();
   if (instance) instance->onHandOver({});
-  followMove();
+  // quit() has closed the surface, so its position is Qt's guess by now:
+  // the place is the frame's, which followed every move.
   keepPlace();
   window->hide();
   return status;

@@ -12,7 +12,8 @@ namespace host {
 // or the window manager), or SIGINT, SIGTERM or SIGHUP arrives. Needs a
 // running QGuiApplication on a real display; returns the exit status. A
 // later vesk-today that hands over to this one through `instance` (when
-// given) brings the window to the front.
+// given) has what it can of its options applied and the window asked to
+// the front, and is told how that went (HandOverResponder).
 int runWindowed(const HostOptions& options, const std::string& manifestPath, std::ostream& err,
                 SingleInstance* instance = nullptr);
 

@@ -7,18 +7,20 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/Autostart.h"
+#include "host/DisplayPlatform.h"
 #include "host/FontConfigWarmUp.h"
+#include "host/HandOverReply.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
 #include "host/WindowedRun.h"
+#include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "platform/notification_center/ExtensionLoader.h"
@@ -57,20 +59,35 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   std::unique_ptr<host::SingleInstance> instance;
   if (!options.headless()) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    instance = host::SingleInstance::claim(runtime ? runtime : "");
+    instance = host::SingleInstance::claim(runtime ? runtime : "",
+                                           std::vector<std::string>(argv + 1, argv + argc));
     switch (instance->outcome()) {
       case host::SingleInstance::Outcome::HandedOver:
-        std::cout << kProgram << ": the widget is open already; it was brought to the front\n";
+        host::reportHandOver(instance->reply(), std::cout, std::cerr);
         return 0;
       case host::SingleInstance::Outcome::NoAnswer:
         std::cerr << kProgram << ": another vesk-today holds " << instance->socketPath()
                   << " but does not answer\n";
         return 1;
-      case host::SingleInstance::Outcome::First:
       case host::SingleInstance::Outcome::Unguarded:
+        if (!instance->problem().empty())
+          std::cerr << kProgram << ": " << instance->problem() << '\n';
+        break;
+      case host::SingleInstance::Outcome::First:
         break;
     }
   }
+  // The platform goes to Qt as its own -platform argument, not through the
+  // environment: the handlers the widget starts inherit the user's.
+  std::vector<char*> qtArguments(argv, argv + argc);
+  std::string platformArgument = "-platform";
+  std::string platform = host::preferredPlatform(std::getenv).value_or("");
+  if (!options.headless() && !platform.empty()) {
+    qtArguments.push_back(platformArgument.data());
+    qtArguments.push_back(platform.data());
+  }
+  int qtArgumentCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
   // A second of play changes a few labels. Sent with their requests, those
   // pixels need none of the round trip that Qt's MIT-SHM path makes before
   // each frame, to learn that the X server has read the last one.
@@ -80,7 +97,7 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   // numbers, and a locale changed under that read would be a race.
   setlocale(LC_ALL, "");
   host::FontConfigWarmUp fonts;
-  QGuiApplication app(argc, argv);
+  QGuiApplication app(qtArgumentCount, qtArguments.data());
   fonts.finish();
   // Read by Qt as it connected; the programs the widget starts never see it.
   if (!sharedMemoryChosen) unsetenv("QT_XCB_NO_MITSHM");
@@ -100,6 +117,8 @@ int run(int argc, char** argv, const host::HostOptions& options) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     status = 1;
   }
+  // No handler of the widget's commands outlives it.
+  appkit::SchemeHandlerLauncher::stopLaunching();
   // The run loop's timers hold the widget; they go while Qt is still there.
   foundation::RunLoop::setMain(nullptr);
   return status;
@@ -131,15 +150,8 @@ int main(int argc, char** argv) {
       std::cout << kProgram << ' ' << VESK_TODAY_VERSION << '\n';
       return 0;
     case host::HostOptions::Action::Autostart: {
-      std::error_code error;
-      const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-      if (error || !program.is_absolute()) {
-        std::cerr << kProgram << ": cannot find this program's own path"
-                  << (error ? ": " + error.message() : std::string()) << '\n';
-        return 1;
-      }
       const host::Autostart entry(host::Autostart::defaultPath());
-      return parsed.options->autostart ? entry.turnOn(program.string(), std::cout, std::cerr)
+      return parsed.options->autostart ? entry.turnOnForThisProgram(std::cout, std::cerr)
                                        : entry.turnOff(std::cout, std::cerr);
     }
     case host::HostOptions::Action::Run:

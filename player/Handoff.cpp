@@ -2,15 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <thread>
 
 #include "platform/foundation/FileDescriptor.h"
+#include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandURL.h"
+#include "protocol/UndeliveredCommand.h"
 
 extern char** environ;
 
@@ -21,9 +23,25 @@ using Outcome = protocol::CommandDelivery::Outcome;
 constexpr auto kAnswerPatience = std::chrono::milliseconds(3000);
 constexpr auto kRetryInterval = std::chrono::milliseconds(10);
 
-int fail(const std::string& message) {
-  std::cerr << "vesk-player: " << message << '\n';
-  return 1;
+bool isOwnRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The log, begun afresh: a regular file of the user's. Opening never waits
+// (a FIFO at the name would block until someone read it), and whatever else
+// stands there (a FIFO, a device, a link) is replaced by a new file.
+foundation::FileDescriptor openLog(const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  foundation::FileDescriptor log(::open(path.c_str(), kFlags, 0600));
+  if (!log.valid() || !isOwnRegularFile(log.get())) {
+    log.reset();
+    ::unlink(path.c_str());
+    log = foundation::FileDescriptor(::open(path.c_str(), kFlags | O_EXCL, 0600));
+  }
+  if (!log.valid() || !isOwnRegularFile(log.get()) || ::ftruncate(log.get(), 0) != 0) return {};
+  ::fchmod(log.get(), 0600);
+  return log;
 }
 
 // The player, in a session of its own so that it outlives this handler and
@@ -31,8 +49,7 @@ int fail(const std::string& message) {
 // shell, or a program reading the handler's error, waits for their end. It
 // reads nothing and writes its reports to `logPath` (or nowhere).
 bool startPlayer(const std::string& program, const std::string& logPath, pid_t& pid) {
-  foundation::FileDescriptor log(
-      ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  foundation::FileDescriptor log = openLog(logPath);
   if (!log.valid()) log = foundation::FileDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!log.valid()) return false;
   posix_spawn_file_actions_t actions;
@@ -55,13 +72,19 @@ bool startPlayer(const std::string& program, const std::string& logPath, pid_t& 
 }  // namespace
 
 int Handoff::deliver(const std::string& url) const {
+  const auto undelivered = [&url](const std::string& reason, int status = 1) {
+    return protocol::reportUndeliveredCommand("vesk-player", url, reason, status);
+  };
   auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
   if (delivery.outcome == Outcome::NoServer) {
     // Nobody to tell that the URL is wrong: say it here, and start nothing.
     const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
-    if (!parsed.command) return fail(parsed.error);
+    if (!parsed.command) return undelivered(parsed.error);
     pid_t player = 0;
-    if (!startPlayer(program, logPath, player)) return fail("cannot start " + program);
+    if (!startPlayer(program, logPath, player)) {
+      protocol::pauseStateOfGonePlayer(socketPath, group);
+      return undelivered("cannot start " + program);
+    }
     const auto deadline = std::chrono::steady_clock::now() + startPatience;
     bool exited = false;
     while (delivery.outcome == Outcome::NoServer && std::chrono::steady_clock::now() < deadline) {
@@ -72,7 +95,8 @@ int Handoff::deliver(const std::string& url) const {
       delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
     }
     if (delivery.outcome == Outcome::NoServer) {
-      return fail(
+      protocol::pauseStateOfGonePlayer(socketPath, group);
+      return undelivered(
           (exited ? "the player it started has stopped" : "the player it started does not answer") +
           std::string(" (see ") + logPath + ")");
     }
@@ -81,11 +105,10 @@ int Handoff::deliver(const std::string& url) const {
     case Outcome::Done:
       return 0;
     case Outcome::Refused:
-      return fail(delivery.message);
+      return undelivered(delivery.message);
     case Outcome::Unanswered:
-      fail(delivery.message);
-      return protocol::kExitUnanswered;
+      return undelivered(delivery.message, protocol::kExitUnanswered);
     default:
-      return fail("cannot hand the command to the player: " + delivery.message);
+      return undelivered("cannot hand the command to the player: " + delivery.message);
   }
 }

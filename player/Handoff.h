@@ -12,6 +12,9 @@ struct Handoff {
   // Where a player this handler starts says what it has to say: it keeps
   // none of the caller's streams, which a caller may be waiting to see end.
   std::string logPath;
+  // The container's application group: a state that a player left playing
+  // as it died is paused when no new one can be made to answer.
+  std::string group;
   // How long a player just started may take before it answers.
   std::chrono::milliseconds startPatience{5000};
 

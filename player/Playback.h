@@ -29,6 +29,7 @@ class Playback {
   void advance();
 
   bool hasTrack() const { return !tracks_.empty(); }
+  const std::vector<Track>& tracks() const { return tracks_; }
   const Track& track() const { return tracks_[index_]; }
   std::size_t trackIndex() const { return index_; }
   // Counts every change of track, a repeat of the same one too.

@@ -35,6 +35,9 @@ void Player::start() {
   // Only one player runs per user (it holds the socket's lock): what a
   // crashed one left half-written is nobody's.
   if (!stillOwner()) return;
+  // Drawn once the lock is this player's (one that lost the race for it is
+  // told so at once), and before any client is taken.
+  drawArtworks();
   writer_.removeLeftovers();
   publish();
 }
@@ -80,7 +83,7 @@ std::string Player::publish() {
   std::string error;
   if (publishedTrack_ != playback_.trackChanges()) {
     const auto written = playback_.hasTrack()
-                             ? writer_.writeArtwork(encodedArtwork(playback_.track()).toStdString())
+                             ? writer_.writeArtwork(drawArtworks()[playback_.trackIndex()])
                              : writer_.removeArtwork();
     if (written) {
       publishedTrack_ = playback_.trackChanges();
@@ -106,6 +109,15 @@ std::string Player::publish() {
     timer_.start();
   }
   return error;
+}
+
+const std::vector<std::string>& Player::drawArtworks() {
+  if (artworks_.empty()) {
+    for (const Track& track : playback_.tracks()) {
+      artworks_.push_back(encodedArtwork(track).toStdString());
+    }
+  }
+  return artworks_;
 }
 
 void Player::report(const std::string& message) {

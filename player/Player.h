@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "player/Playback.h"
 #include "protocol/ContainerWriter.h"
@@ -53,10 +54,16 @@ class Player {
   std::string publish();
   // Whether it may write; an orphan from the first "no" on.
   bool stillOwner();
+  // Every track's artwork, drawn at the first call.
+  const std::vector<std::string>& drawArtworks();
   // Tells each distinct problem once, until the files are written again.
   void report(const std::string& message);
 
   Playback playback_;
+  // Each track's artwork, encoded once as the player starts: drawing uses
+  // Qt's thread pool, and a thread made later, when clients may hold every
+  // descriptor, would end the process (see protocol/DescriptorBudget.h).
+  std::vector<std::string> artworks_;
   protocol::ContainerWriter writer_;
   Reporter reporter_;
   // Refused URLs come from whoever can reach the socket, as fast as it likes.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -18,11 +19,13 @@
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
 #include "protocol/ContainerWriter.h"
+#include "protocol/DescriptorBudget.h"
 #include "protocol/RuntimeDirectory.h"
 
 namespace {
 
 constexpr char kProgram[] = "vesk-player";
+constexpr int kDescriptorsToStart = 12;
 
 void report(const std::string& message) {
   std::cerr << kProgram << ": " << message << std::endl;
@@ -45,6 +48,19 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
   // Past a file-size limit a write is to fail, as on a full disk, and be
   // told to the handler, not end the player.
   ::signal(SIGXFSZ, SIG_IGN);
+  // What it needs before it takes a client: Qt's main loop and the one
+  // thread that draws the artwork (a descriptor each, or GLib ends the
+  // process), its socket, its lock, the signal pipe and a write's few.
+  if (!protocol::descriptorsAvailable(kDescriptorsToStart)) {
+    report("too few file descriptors are left to start (" + std::to_string(kDescriptorsToStart) +
+           " needed); raise the limit (ulimit -n)");
+    return 1;
+  }
+  // Qt draws the covers on its pool's threads, a piece each: one thread is
+  // enough, which makes the descriptors needed the same on any machine, and
+  // it ends once they are drawn, which gives its descriptor back.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
+  QThreadPool::globalInstance()->setExpiryTimeout(0);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kProgram);
   auto writer = protocol::ContainerWriter::make(VESK_APP_GROUP);
@@ -102,8 +118,8 @@ int main(int argc, char** argv) {
   }
   const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
   if (options.action == Options::Action::Deliver) {
-    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log"}.deliver(
-        *options.url);
+    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log", VESK_APP_GROUP}
+        .deliver(*options.url);
   }
   return play(argc, argv, options, socketPath);
 }

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -20,18 +23,34 @@ Result<bool> systemFailure(const std::string& what) {
   return Result<bool>::failure(what + ": " + std::strerror(errno));
 }
 
-// A name no one else picks: hidden, tied to this process and this write. The
-// widget reads only its three names, so it never sees one.
+// A name no one else picks: hidden, and random, so that another user who may
+// add names to the folder (a sticky one) cannot take ours first and make the
+// write fail. The widget reads only its three names, so it never sees one.
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 std::string temporaryPrefix(const std::string& name) {
   return "." + name + ".";
 }
 
+std::uint64_t randomNumber() {
+  std::uint64_t number = 0;
+  ssize_t got = 0;
+  do {
+    got = ::getrandom(&number, sizeof number, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof number)) return number;
+  // No kernel randomness (never on a kernel of this century): this process,
+  // this moment and a count, which at least never repeat.
+  static std::atomic<std::uint64_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (std::uint64_t(::getpid()) << 40) ^ (std::uint64_t(now.tv_nsec) << 8) ^ ++counter;
+}
+
 std::string temporaryName(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  return temporaryPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(++counter) +
-         std::string(kTemporarySuffix);
+  char middle[17];
+  std::snprintf(middle, sizeof middle, "%016llx", static_cast<unsigned long long>(randomNumber()));
+  return temporaryPrefix(name) + middle + std::string(kTemporarySuffix);
 }
 
 bool writeAll(int fd, std::string_view bytes) {

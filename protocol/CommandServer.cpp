@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "protocol/CommandSocket.h"
+#include "protocol/DescriptorBudget.h"
 #include "protocol/UnixAddress.h"
 
 namespace protocol {
@@ -51,9 +53,16 @@ Result<std::unique_ptr<CommandServer>> CommandServer::listen(const std::string& 
   foundation::FileDescriptor lock(
       ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock.valid()) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Made::failure("another instance already answers at " + path);
-    return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
+  // A handler may hold the lock for a moment, to rewrite the state of a
+  // player that died (pauseStateOfGonePlayer); an instance holds it for good,
+  // and answers at the socket once it has started.
+  const auto patience = std::chrono::steady_clock::now() + kLockPatience;
+  while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return systemFailure<std::unique_ptr<CommandServer>>(lockPath);
+    if (socketAnswers(path) || std::chrono::steady_clock::now() >= patience) {
+      return Made::failure("another instance already answers at " + path);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   struct stat lockInfo {};
   if (::fstat(lock.get(), &lockInfo) != 0) {
@@ -150,7 +159,13 @@ void CommandServer::acceptClients() {
                       (user ? "user " + std::to_string(*user) : std::string("an unknown user")));
       continue;
     }
-    if (clients_.size() >= kMaxClients) evictOldest();
+    // Near the process's limit a newcomer takes the place of the client that
+    // has waited longest: the program's own writes need descriptors too,
+    // and GLib ends the process when it finds none.
+    if (!clients_.empty() && (clients_.size() >= kMaxClients ||
+                              !descriptorsAvailable(kDescriptorReserve, socket_.get()))) {
+      evictOldest();
+    }
     const std::uint64_t id = nextClient_++;
     auto client = std::make_unique<Client>();
     client->notifier = std::make_unique<QSocketNotifier>(fd.get(), QSocketNotifier::Read);

@@ -48,9 +48,16 @@ class CommandServer {
   // Past this many waiting clients, a newcomer takes the place of the one
   // that has waited longest: a real handler sends its line at once.
   static constexpr std::size_t kMaxClients = 64;
+  // With fewer descriptors than this left, a newcomer takes the place of
+  // the client that has waited longest.
+  static constexpr int kDescriptorReserve = 8;
   // Out of descriptors, the server waits this long before it tries again,
   // rather than being woken by the waiting connection at once, forever.
   static constexpr auto kDescriptorBackoff = std::chrono::milliseconds(100);
+
+  // How long a lock that is taken may take to be given back before the
+  // instance holding it counts as running.
+  static constexpr auto kLockPatience = std::chrono::milliseconds(250);
 
   // Listens at `path`, replacing a socket that no running instance holds;
   // fails when another instance holds it.

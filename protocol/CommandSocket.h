@@ -9,6 +9,10 @@
 
 namespace protocol {
 
+// The programs of this project that write the container, each answering at
+// its own socket.
+inline constexpr const char* kPlayerPrograms[] = {"vesk-player", "vesk-mpris"};
+
 // A command line longer than this is refused; URLs are far shorter.
 inline constexpr std::size_t kMaxCommandLineLength = 4096;
 

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/FileChecks.h"
 #include "protocol/AtomicFile.h"
 #include "protocol/RuntimeDirectory.h"
+#include "protocol/StateRecord.h"
 
 namespace protocol {
 
@@ -120,6 +122,28 @@ Result<bool> ContainerWriter::removeArtwork() {
   auto container = openContainer();
   if (!container) return Result<bool>::failure(container.error());
   return remove(container->get(), kArtworkFileName);
+}
+
+Result<bool> ContainerWriter::pauseAbandonedState() {
+  // No container, no state: nothing is made for it.
+  struct stat made {};
+  if (::lstat(containerPath().c_str(), &made) != 0 && errno == ENOENT) return true;
+  auto container = openContainer();
+  if (!container) return Result<bool>::failure(container.error());
+  struct stat info {};
+  if (::fstat(container->get(), &info) != 0) {
+    return Result<bool>::failure(containerPath() + ": " + std::strerror(errno));
+  }
+  // Read as the widget reads it: a regular file of the user's, no link.
+  const foundation::FileDescriptor fd(
+      foundation::file_checks::openForReading(container->get(), kCurrentStateFileName));
+  if (!fd.valid()) return true;
+  const auto record =
+      foundation::file_checks::readOpenedFile(fd.get(), info.st_dev, kMaxStateFileLength);
+  if (!record) return true;
+  const auto paused = pausedStateRecord(record->view());
+  if (!paused) return true;
+  return publishState(*paused);
 }
 
 void ContainerWriter::removeLeftovers() {

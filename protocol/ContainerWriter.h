@@ -42,6 +42,12 @@ class ContainerWriter {
   // Removes the temporary files a writer that died half-way left; for the
   // container's one writer, as it starts.
   void removeLeftovers();
+  // Rewrites a current state that says "playing" as paused, the rest of the
+  // record kept: one that a player left as it died (killed, say), which
+  // would show it playing for good. For the container's one writer as it
+  // starts, or a handler holding the writers' lock; true when nothing needed
+  // writing either.
+  Result<bool> pauseAbandonedState();
   // Removes all three files, as a player does that stops for good.
   void removeAll();
 

@@ -44,6 +44,15 @@ inline constexpr std::array<StateKey, 7> kStateKeys = {{
     {kPlayingKey, StateValueType::Boolean},
 }};
 
+// Extra keys beside those above, written by vesk-mpris: the followed
+// player's name, and every player it sees as objects of an id (the bus name
+// after "org.mpris.MediaPlayer2."), a name and whether it plays.
+inline constexpr char kPlayerKey[] = "player";
+inline constexpr char kPlayersKey[] = "players";
+inline constexpr char kPlayerIdKey[] = "id";
+inline constexpr char kPlayerNameKey[] = "name";
+inline constexpr char kPlayerPlayingKey[] = "playing";
+
 // Command URLs: the scheme, "://", then the command text, unescaped. A seek's
 // text is its word, "?", and the position in six-decimal fixed notation.
 inline constexpr char kCommandScheme[] = "vesk";
@@ -53,6 +62,11 @@ inline constexpr char kTogglePlayCommand[] = "togglePlay";
 inline constexpr char kNextCommand[] = "next";
 inline constexpr char kSeekCommand[] = "seek";
 inline constexpr char kSeekSeparator = '?';
+// vesk-mpris's own: "choosePlayer?id=" and a player's id, percent-encoded,
+// makes it follow that player; "raise" brings the followed one to the front.
+inline constexpr char kChoosePlayerCommand[] = "choosePlayer";
+inline constexpr char kChoosePlayerIdParameter[] = "id";
+inline constexpr char kRaiseCommand[] = "raise";
 inline constexpr std::array<std::string_view, 4> kCommandWords = {
     kPreviousCommand, kTogglePlayCommand, kNextCommand, kSeekCommand};
 

@@ -40,6 +40,25 @@ size_t utf8SequenceLength(std::string_view text, size_t at) {
   return length;
 }
 
+// The code point of the well-formed sequence of `length` bytes at `at`.
+char32_t decode(std::string_view text, size_t at, size_t length) {
+  static constexpr unsigned char kLeadMask[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+  char32_t point = static_cast<unsigned char>(text[at]) & kLeadMask[length];
+  for (size_t i = 1; i < length; ++i) {
+    point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3f);
+  }
+  return point;
+}
+
+// C1 controls, which a terminal acts on as on the C0 ones, and the
+// bidirectional controls, which reorder what follows them on the line: a
+// URL could make a refusal read as something else.
+bool actsOnTheLine(char32_t point) {
+  return (point >= 0x80 && point <= 0x9f) || point == 0x061c || point == 0x200e ||
+         point == 0x200f || (point >= 0x202a && point <= 0x202e) ||
+         (point >= 0x2066 && point <= 0x2069);
+}
+
 }  // namespace
 
 std::string printableText(std::string_view text) {
@@ -58,13 +77,11 @@ std::string printableText(std::string_view text) {
     } else if (length == 0) {
       appendEscapedByte(out, byte);
       ++at;
-    } else if (byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) {
-      // U+0080 to U+009F, the C1 controls, which a terminal acts on as the C0 ones.
+    } else if (const char32_t point = decode(text, at, length); actsOnTheLine(point)) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x",
-                    static_cast<unsigned char>(text[at + 1]) & 0xff);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(point));
       out += escaped;
-      at += 2;
+      at += length;
     } else {
       out.append(text, at, length);  // text, UTF-8 included, passes through whole
       at += length;

@@ -25,6 +25,15 @@ std::string encodeStateRecord(const PlaybackState& state) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
+std::optional<std::string> pausedStateRecord(std::string_view record) {
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray(record.data(), qsizetype(record.size())));
+  QJsonObject object = document.object();
+  if (!document.isObject() || object.value(kPlayingKey) != QJsonValue(true)) return std::nullopt;
+  object.insert(kPlayingKey, false);
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::string elapsedText(long long seconds) {
   if (seconds < 0) seconds = 0;
   char text[32];

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace protocol {
 
@@ -21,6 +22,11 @@ struct PlaybackState {
 // so that equal states give equal bytes. The ratio keeps six decimals, as
 // many as a seek command carries.
 std::string encodeStateRecord(const PlaybackState& state);
+
+// `record`, a state record of any player's, with "playing" false and every
+// other member kept; none when it is no JSON object or does not say
+// "playing": true.
+std::optional<std::string> pausedStateRecord(std::string_view record);
 
 // Whole seconds as a player's display writes them: "0:05", "1:07", "1:02:03".
 std::string elapsedText(long long seconds);

@@ -1,6 +1,9 @@
 #include "protocol/UnixAddress.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/foundation/FileDescriptor.h"
 
 namespace protocol {
 
@@ -23,6 +26,19 @@ std::optional<uid_t> peerUser(int fd) {
     return std::nullopt;
   }
   return credentials.uid;
+}
+
+bool socketAnswers(const std::string& path) {
+  const auto address = unixAddress(path);
+  if (!address) return false;
+  const foundation::FileDescriptor fd(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.valid()) return true;
+  int result;
+  do {
+    result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || (errno != ENOENT && errno != ECONNREFUSED);
 }
 
 }  // namespace protocol

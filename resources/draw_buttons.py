@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the eight transport button images at 1x and 2x into this folder.
+"""Draws the eight transport button images at 1x and 2x, for each look.
 
 Each glyph is a set of polygons in points, filled with antialiasing by
-supersampling, in a light grey that reads on the widget's dark translucent
-panel; the "_pushed" variant, shown while a button is held down, is darker.
-Only the standard library is used, so the images can be redrawn anywhere:
+supersampling. In this folder they are a light grey that reads on the
+widget's dark translucent panel, the "_pushed" variant, shown while a button
+is held down, darker; in light/ they are a dark grey for the light panel,
+the pushed one lighter, each with the contrast against its panel that its
+dark counterpart has against the dark one. Only the standard library is
+used, so the images can be redrawn anywhere:
 
     python3 resources/draw_buttons.py
 """
@@ -15,8 +18,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-NORMAL_GREY = 238
-PUSHED_GREY = 150
+# Folder, then the normal and the pushed grey.
+LOOKS = (("", 238, 150), ("light", 30, 93))
 SUBSAMPLES = 8  # per axis, per device pixel
 
 # Sizes in points, and polygons in points with y growing downwards.
@@ -90,12 +93,15 @@ def write_png(path, width, height, grey, values):
 
 
 def main():
+    for folder, _, _ in LOOKS:
+        os.makedirs(os.path.join(HERE, folder), exist_ok=True)
     for name, ((width, height), polygons) in GLYPHS.items():
         for scale, suffix in ((1, ""), (2, "@2x")):
             values = coverage(polygons, width, height, scale)
-            for variant, grey in (("", NORMAL_GREY), ("_pushed", PUSHED_GREY)):
-                path = os.path.join(HERE, f"{name}{variant}{suffix}.png")
-                write_png(path, width * scale, height * scale, grey, values)
+            for folder, normal, pushed in LOOKS:
+                for variant, grey in (("", normal), ("_pushed", pushed)):
+                    path = os.path.join(HERE, folder, f"{name}{variant}{suffix}.png")
+                    write_png(path, width * scale, height * scale, grey, values)
 
 
 if __name__ == "__main__":

@@ -14,10 +14,13 @@
 #include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Timer.h"
+#include "platform/notification_center/DesktopWidgetProviding.h"
 #include "platform/notification_center/ViewController.h"
 #include "platform/notification_center/WidgetProviding.h"
 #include "widget/HoldBack.h"
+#include "widget/KnobTime.h"
 #include "widget/PlaybackValues.h"
+#include "widget/PlayerList.h"
 #include "widget/views/TodaySlider.h"
 
 // The widget's one controller: it builds the views, polls the player's state
@@ -28,7 +31,8 @@
 // that viewDidLoad schedules hold it (and so keep it alive for good), and the
 // controls send to it.
 class TodayViewController : public notification_center::ViewController,
-                            public notification_center::WidgetProviding {
+                            public notification_center::WidgetProviding,
+                            public notification_center::DesktopWidgetProviding {
  public:
   using UpdateResult = notification_center::UpdateResult;
   using CompletionHandler = std::function<void(UpdateResult)>;
@@ -63,6 +67,17 @@ class TodayViewController : public notification_center::ViewController,
   void togglePlay(const Sender& sender);
   void next(const Sender& sender);
   void commandApp(const std::string& command);
+  // What plays, as a screen reader says it: "Title by Artist", or the one of
+  // the two there is; empty with neither. Each line is cut as its tooltip is.
+  std::string nowPlaying() const;
+
+  // Which player is shown, and choosing another (ShownPlayer.cpp): the
+  // players the state lists, when it lists more than one, each sending
+  // choosePlayer; the followed one checked.
+  std::vector<appkit::MenuItem> widgetMenuItems() override;
+  // "Playing in mpv": the artwork's tooltip says the same.
+  std::string widgetAccessibilityDescription() override;
+  void choosePlayer(const std::string& id);
 
   // The fields, in their order. Public so that the host and the tests can see
   // what the widget shows; only the controller writes them.
@@ -90,20 +105,22 @@ class TodayViewController : public notification_center::ViewController,
   std::shared_ptr<appkit::LayoutConstraint> buttonsOnTopConstraint;
   std::shared_ptr<appkit::View> clippedLabelHolder;
   bool _playing = false;
-  // The time texts of the state last read, held back or not: a dragged
-  // knob's time is reckoned from the track's length they give.
-  std::optional<std::string> writtenElapsed;
-  std::optional<std::string> writtenRemaining;
+  // The players the state read last names and lists.
+  PlayerList playerList;
 
  private:
   // The artwork view's decodes: one at a time, paced, the same bytes once.
   std::shared_ptr<appkit::ImageDecodeLane> artworkDecodes =
       std::make_shared<appkit::ImageDecodeLane>();
-  // What a poll applied: the state file's bytes (none when unread) and the
-  // fields it held back (none while no hold-back window was open).
+  // What a poll applied: the state file's bytes (none when unread), the
+  // fields it held back (none while no hold-back window was open) and the end
+  // of the last window opened. A toggle or a seek changes the screen itself,
+  // so the first tick after it applies the file again, whatever its bytes:
+  // otherwise a window that no tick fell inside would leave its change shown.
   struct PolledState {
     std::optional<foundation::Data> bytes;
     std::optional<std::vector<std::string>> heldBack;
+    std::optional<double> lastWindowEnd;
     friend bool operator==(const PolledState&, const PolledState&) = default;
   };
   // None before the first poll and after anything else applied values.
@@ -116,9 +133,10 @@ class TodayViewController : public notification_center::ViewController,
   void installConstraints(const appkit::LayoutViews& views, const appkit::LayoutMetrics& metrics);
   // The keyboard's order and keys, and what screen readers and tooltips say.
   void describeControls();
-  void rememberWrittenTimes(const std::optional<PlaybackValues>& values);
-  // While the knob is moved, the time labels show the time under it.
-  void showTimesUnderKnob(const Sender& sender);
+  // The artwork's tooltip names the player shown; a double click raises it.
+  void describeShownPlayer();
+  // Where the seek slider's knob stands, for screen readers.
+  KnobTime knobTime() const;
   // A track line's value, once, also while its label shows it twice.
   std::string lineValue(const appkit::TextField& label) const;
 };

@@ -21,14 +21,14 @@ void resetLastImageModificationDateForTesting() {
 void TodayViewController::timer(foundation::Timer*) {
   // One check that the container is still in place serves both reads.
   const auto container = sharedContainer();
-  PolledState polled{playbackStateData(container.get(), false), holdBack.fieldsHeldNow()};
+  PolledState polled{playbackStateData(container.get(), false), holdBack.fieldsHeldNow(),
+                     holdBack.ignoreUpdatesUntil};
 
-  // The same bytes with the same fields held back apply exactly what the
-  // last tick applied: decoding and applying them again changes nothing.
+  // The same bytes with the same fields held back, and no action since,
+  // apply exactly what the last tick applied: doing it again changes nothing.
   if (polled != lastPolled_) {
     std::optional<PlaybackValues> values = decodePlaybackState(polled.bytes);
-    // The track's length for a dragged knob's time, held back or not.
-    rememberWrittenTimes(values);
+    playerList = PlayerList::fromValues(values);
     if (polled.heldBack) {
       const auto& held = *polled.heldBack;
       values = foundation::filteredDictionary(
@@ -73,11 +73,6 @@ void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
   // What it applies is not what the poll last applied.
   lastPolled_.reset();
   const auto values = decodePlaybackState(data);
-  rememberWrittenTimes(values);
+  playerList = PlayerList::fromValues(values);
   updateWithValues(values, animateIfNeeded, completionHandler);
-}
-
-void TodayViewController::rememberWrittenTimes(const std::optional<PlaybackValues>& values) {
-  writtenElapsed = values ? values->stringForKey(protocol::kElapsedKey) : std::nullopt;
-  writtenRemaining = values ? values->stringForKey(protocol::kRemainingKey) : std::nullopt;
 }

@@ -5,9 +5,9 @@
 #include "platform/appkit/images/Image.h"
 #include "widget/MarqueePace.h"
 #include "widget/TodayViewController.h"
+#include "widget/views/TodayPalette.h"
 
 using appkit::Button;
-using appkit::Color;
 using appkit::Font;
 using appkit::Image;
 using appkit::LayoutConstraintOrientation;
@@ -24,10 +24,6 @@ std::shared_ptr<TextField> makePlainLabel() {
   return label;
 }
 
-Color deviceWhite(int level) {
-  return Color::colorWithDeviceWhite(static_cast<float>(level) / 255.0f, 1.0f);
-}
-
 }  // namespace
 
 notification_center::EdgeInsets TodayViewController::widgetMarginInsetsForProposedMarginInsets(
@@ -37,24 +33,25 @@ notification_center::EdgeInsets TodayViewController::widgetMarginInsetsForPropos
 }
 
 void TodayViewController::makeTrackLabels() {
-  // Rasterized, so that a marquee pass moves a cached bitmap.
+  // Rasterized, so that a marquee pass moves a cached bitmap. Their greys
+  // follow the window's look (device white 238, 238 and 139 in the dark one).
   titleLabel = makePlainLabel();
   titleLabel->setFont(Font::fontWithName("HelveticaNeue-Medium", 13.5));
   titleLabel->setWantsLayer(true);
   titleLabel->layer()->setShouldRasterize(true);
-  titleLabel->setTextColor(deviceWhite(238));
+  titleLabel->setTextColor(todayTitleColor());
 
   artistLabel = makePlainLabel();
   artistLabel->setFont(Font::systemFontOfSize(12.5));
   artistLabel->setWantsLayer(true);
   artistLabel->layer()->setShouldRasterize(true);
-  artistLabel->setTextColor(deviceWhite(238));
+  artistLabel->setTextColor(todayArtistColor());
 
   albumLabel = makePlainLabel();
   albumLabel->setFont(Font::systemFontOfSize(12.5));
   albumLabel->setWantsLayer(true);
   albumLabel->layer()->setShouldRasterize(true);
-  albumLabel->setTextColor(deviceWhite(139));
+  albumLabel->setTextColor(todayAlbumColor());
 }
 
 void TodayViewController::makeContentViews() {
@@ -117,6 +114,7 @@ void TodayViewController::viewDidLoad() {
 
   makeContentViews();
   describeControls();
+  describeShownPlayer();
 
   const std::vector<std::shared_ptr<TextField>> trackLabels = {titleLabel, albumLabel, artistLabel};
   const appkit::LayoutViews views = {

@@ -12,6 +12,8 @@ struct Event {
   Type type = Type::MouseDown;
   foundation::Point locationInWindow;
   double timestamp = 0.0;  // seconds, monotonic
+  // 2 for the second press of a double click.
+  int clickCount = 1;
 };
 
 }  // namespace appkit

@@ -24,6 +24,8 @@ struct KeyEvent {
     MediaPlayPause,
     MediaNext,
     MediaPrevious,
+    Escape,
+    ContextMenu,  // the Menu key, or Shift+F10
   };
   Key key = Key::Other;
   // Held down long enough for the keyboard to repeat it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,18 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   const std::string& identifier() const { return identifier_; }
   void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
+  // --- screen readers ---
+  // For a view that stands for all its window shows (a hosted controller's
+  // root view): what a screen reader calls the window while the view is in
+  // it, asked afresh each time. Empty when unset or when there is nothing to
+  // say; the window then goes by its title.
+  std::string accessibilityWindowName() const {
+    return accessibilityWindowName_ ? accessibilityWindowName_() : std::string();
+  }
+  void setAccessibilityWindowNameProvider(std::function<std::string()> provider) {
+    accessibilityWindowName_ = std::move(provider);
+  }
+
   // --- drawing ---
   // Draws the view's content into the current graphics context, in the view's
   // own coordinates.
@@ -136,6 +149,14 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   std::shared_ptr<quartz::Layer> layer() const { return layer_; }
   // Draws the view and those subviews that have no layers of their own.
   void drawLayer(quartz::Layer& layer, QPainter& painter, const Rect& dirtyRect) override;
+
+  // --- tooltips ---
+  // The text shown in a tooltip while the pointer rests on the view (or on
+  // a view inside it without a tooltip of its own); empty for none. Asked
+  // when the tooltip is about to show.
+  bool hasToolTip() const { return static_cast<bool>(toolTip_); }
+  std::string toolTip() const { return toolTip_ ? toolTip_() : std::string(); }
+  void setToolTipProvider(std::function<std::string()> provider) { toolTip_ = std::move(provider); }
 
   // --- mouse ---
   virtual void mouseDown(const Event& event);
@@ -197,6 +218,8 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
                                              kLayoutPriorityDefaultHigh};
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
   std::string identifier_;
+  std::function<std::string()> toolTip_;
+  std::function<std::string()> accessibilityWindowName_;
   bool contentConflictReported_ = false;
   // Declared last so that it goes first, while the constraints it points to
   // are still alive.

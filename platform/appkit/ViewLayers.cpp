@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/appkit/desktop/Window.h"
+
 namespace appkit {
 
 namespace {
@@ -15,11 +17,14 @@ Rect unite(const Rect& a, const Rect& b) {
 
 void ViewLayers::bringInStep(View& root, quartz::Layer& rootLayer) {
   std::vector<std::shared_ptr<quartz::Layer>> sublayers;
-  walk(root, rootLayer, Point{0, 0}, false, sublayers);
+  const auto window = root.window();
+  const auto blend = window ? window->vibrancyBlend() : quartz::VibrancyBlend::PlusLighter;
+  walk(root, rootLayer, Point{0, 0}, false, blend, sublayers);
   rootLayer.setSublayers(sublayers);
 }
 
 void ViewLayers::walk(View& view, quartz::Layer& enclosing, Point offset, bool hiddenAbove,
+                      quartz::VibrancyBlend blend,
                       std::vector<std::shared_ptr<quartz::Layer>>& sublayers) {
   for (const auto& subview : view.subviews()) {
     View& s = *subview;
@@ -39,12 +44,13 @@ void ViewLayers::walk(View& view, quartz::Layer& enclosing, Point offset, bool h
       layer->setFrame(Rect(origin.x, origin.y, shown.width(), shown.height()));
       layer->setHidden(hidden);
       layer->setVibrant(s.allowsVibrancy());
+      layer->setVibrancyBlend(blend);
       sublayers.push_back(layer);
       std::vector<std::shared_ptr<quartz::Layer>> own;
-      walk(s, *layer, Point{0, 0}, false, own);
+      walk(s, *layer, Point{0, 0}, false, blend, own);
       layer->setSublayers(own);
     } else {
-      walk(s, enclosing, origin, hidden, sublayers);
+      walk(s, enclosing, origin, hidden, blend, sublayers);
     }
   }
 }

@@ -26,6 +26,7 @@ class ViewLayers {
  private:
   // `offset`: where `view`'s top-left lies in the enclosing layer.
   static void walk(View& view, quartz::Layer& enclosing, Point offset, bool hiddenAbove,
+                   quartz::VibrancyBlend blend,
                    std::vector<std::shared_ptr<quartz::Layer>>& sublayers);
 };
 

@@ -43,6 +43,12 @@ void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& a
 
 // The view and its subviews without layers of their own, in the view's
 // top-left based space; `dirty` is the part that needs drawing there.
+// Vibrant views meet what lies behind them as the window's look says.
+quartz::VibrancyBlend blendFor(const View& view) {
+  const auto window = view.window();
+  return window ? window->vibrancyBlend() : quartz::VibrancyBlend::PlusLighter;
+}
+
 void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& appearance,
                      const Rect& dirty) {
   drawOwnContent(view, context, appearance, dirty);
@@ -58,12 +64,12 @@ void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& 
     if (s.allowsVibrancy()) {
       // Drawn whole, as the view draws it unclipped; only the part in view reaches the frame.
       const double scale = context.backingScaleFactor() > 0 ? context.backingScaleFactor() : 1.0;
-      quartz::drawPlusLighter(painter, QRectF(0, 0, shown.width(), shown.height()),
-                              [&](QPainter& group) {
-                                GraphicsContext groupContext(group, scale);
-                                GraphicsContext::CurrentScope current(groupContext);
-                                drawContentTree(s, groupContext, appearance, s.bounds());
-                              });
+      quartz::drawVibrant(painter, QRectF(0, 0, shown.width(), shown.height()), blendFor(s),
+                          [&](QPainter& group) {
+                            GraphicsContext groupContext(group, scale);
+                            GraphicsContext::CurrentScope current(groupContext);
+                            drawContentTree(s, groupContext, appearance, s.bounds());
+                          });
       context.restoreGraphicsState();
       continue;
     }

@@ -15,8 +15,13 @@ std::unique_ptr<ContainerDirectory> ContainerDirectory::open(const std::string& 
   if (runtime.empty() || runtime[0] != '/' || !isSinglePathComponent(groupIdentifier)) {
     return nullptr;
   }
+  // Held too (followed if it is a link, as the base-directory rules allow), so
+  // that each look at the container sees at once whether it was opened to others.
+  FileDescriptor runtimeFd(::open(runtime.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
-  if (::stat(runtime.c_str(), &info) != 0 || !isPrivateDirectory(info)) return nullptr;
+  if (!runtimeFd.valid() || ::fstat(runtimeFd.get(), &info) != 0 || !isPrivateDirectory(info)) {
+    return nullptr;
+  }
   std::string path(runtime);
   if (!path.ends_with('/')) path += '/';
   path += "group-containers/" + groupIdentifier;
@@ -27,20 +32,28 @@ std::unique_ptr<ContainerDirectory> ContainerDirectory::open(const std::string& 
       ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !isPrivateDirectory(info)) return nullptr;
   return std::unique_ptr<ContainerDirectory>(
-      new ContainerDirectory(std::move(fd), info, std::move(path)));
+      new ContainerDirectory(std::move(runtimeFd), std::move(fd), info, std::move(path)));
 }
 
-ContainerDirectory::ContainerDirectory(FileDescriptor fd, const struct stat& info, std::string path)
-    : fd_(std::move(fd)), info_(info), path_(std::move(path)), url_(URL::fileURLWithPath(path_)) {}
+ContainerDirectory::ContainerDirectory(FileDescriptor runtime, FileDescriptor fd,
+                                       const struct stat& info, std::string path)
+    : runtime_(std::move(runtime)),
+      fd_(std::move(fd)),
+      info_(info),
+      path_(std::move(path)),
+      url_(URL::fileURLWithPath(path_)) {}
 
 ContainerDirectory::~ContainerDirectory() = default;
 
 bool ContainerDirectory::isStillInPlace() const {
   // While the directory is held open its inode cannot be reused, so the same
-  // device and inode at the path mean the same directory.
+  // device and inode at the path mean the same directory. The runtime
+  // directory, opened to others, makes the container theirs to replace.
   struct stat info {};
+  struct stat runtime {};
   return ::lstat(path_.c_str(), &info) == 0 && isPrivateDirectory(info) &&
-         info.st_dev == info_.st_dev && info.st_ino == info_.st_ino;
+         info.st_dev == info_.st_dev && info.st_ino == info_.st_ino &&
+         ::fstat(runtime_.get(), &runtime) == 0 && isPrivateDirectory(runtime);
 }
 
 std::optional<Data> ContainerDirectory::contentsOfFile(const std::string& name,

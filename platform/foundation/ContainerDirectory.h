@@ -33,8 +33,8 @@ class ContainerDirectory {
   const URL& url() const { return url_; }
 
   // Whether the container's path still leads to the held directory (not
-  // moved, replaced or turned into a link) and it is still the user's alone.
-  // One lstat.
+  // moved, replaced or turned into a link) and it and the runtime directory
+  // are still the user's alone. One lstat and one fstat.
   bool isStillInPlace() const;
 
   // The whole content of the container's file `name`, on the terms of
@@ -46,8 +46,10 @@ class ContainerDirectory {
   std::optional<Date> modificationDateOfFile(const std::string& name) const;
 
  private:
-  ContainerDirectory(FileDescriptor fd, const struct stat& info, std::string path);
+  ContainerDirectory(FileDescriptor runtime, FileDescriptor fd, const struct stat& info,
+                     std::string path);
 
+  FileDescriptor runtime_;
   FileDescriptor fd_;
   struct stat info_;
   std::string path_;

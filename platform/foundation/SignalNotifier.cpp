@@ -72,12 +72,19 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> numbers, Handler handl
 }
 
 void SignalNotifier::holdUntilNotified(std::initializer_list<int> numbers) {
+  sigset_t held;
+  sigemptyset(&held);
   for (const int signal : numbers) {
     if (signal <= 0 || signal >= NSIG || writeEnds[signal].load() != 0) {
       throw std::logic_error("SignalNotifier: hold a valid signal before its notifier");
     }
     catchSignal(signal);
+    sigaddset(&held, signal);
   }
+  // A launcher that blocked them across exec (the one way to signal a
+  // program from its first instant) has them kept pending until now: caught,
+  // they may come.
+  ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 SignalNotifier::~SignalNotifier() {

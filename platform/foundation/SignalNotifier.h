@@ -26,7 +26,8 @@ class SignalNotifier {
   // Keeps these signals from their default action (most end the process)
   // until their notifier is made, which then gets a call for each that came
   // meanwhile. First thing in main: a program is signalled as soon as it
-  // runs, long before Qt is up.
+  // runs, long before Qt is up. Signals blocked by whoever started the
+  // program are unblocked: any that came while they were blocked come now.
   static void holdUntilNotified(std::initializer_list<int> numbers);
   // Gives the signals their default action back.
   ~SignalNotifier();

@@ -121,10 +121,10 @@ void drawLayer(Layer& layer, QPainter& painter) {
                           LayerCache::subtreeVersion(layer));
   }
   if (layer.isVibrant() && raster) {
-    drawPlusLighter(painter, boundsRect(layer), *raster);
+    drawVibrant(painter, boundsRect(layer), layer.vibrancyBlend(), *raster);
   } else if (layer.isVibrant()) {
-    drawPlusLighter(painter, boundsRect(layer),
-                    [&](QPainter& group) { drawContentAndSublayers(layer, group); });
+    drawVibrant(painter, boundsRect(layer), layer.vibrancyBlend(),
+                [&](QPainter& group) { drawContentAndSublayers(layer, group); });
   } else if (raster) {
     painter.drawImage(boundsRect(layer), *raster);
   } else {
@@ -168,6 +168,7 @@ void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, co
   now.rect = now.toFrame.mapRect(boundsRect(layer)).intersected(clip);
   now.opacity = layer.opacity();
   now.vibrant = layer.isVibrant();
+  now.blend = layer.vibrancyBlend();
   now.rasterized = layer.shouldRasterize();
   now.rasterizationScale = layer.rasterizationScale();
 
@@ -175,7 +176,7 @@ void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, co
   const bool same = before != snapshots_.end() && !before->second.layer.expired() &&
                     before->second.toFrame == now.toFrame && before->second.rect == now.rect &&
                     before->second.opacity == now.opacity &&
-                    before->second.vibrant == now.vibrant &&
+                    before->second.vibrant == now.vibrant && before->second.blend == now.blend &&
                     before->second.rasterized == now.rasterized &&
                     before->second.rasterizationScale == now.rasterizationScale;
   if (!same) {

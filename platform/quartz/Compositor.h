@@ -63,6 +63,7 @@ class Compositor {
     QRectF rect;  // in the frame, cut by the masks above
     float opacity = 1.0f;
     bool vibrant = false;
+    VibrancyBlend blend = VibrancyBlend::PlusLighter;
     bool rasterized = false;
     double rasterizationScale = 1.0;
   };

@@ -124,6 +124,12 @@ void Layer::setVibrant(bool vibrant) {
   placementChanged();
 }
 
+void Layer::setVibrancyBlend(VibrancyBlend blend) {
+  if (blend == vibrancyBlend_) return;
+  vibrancyBlend_ = blend;
+  placementChanged();
+}
+
 void Layer::setDelegate(LayerDelegate* delegate) {
   if (delegate == delegate_) return;
   delegate_ = delegate;

@@ -11,6 +11,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/LayerDelegate.h"
+#include "platform/quartz/PlusLighter.h"
 #include "platform/quartz/Transform3D.h"
 
 namespace quartz {
@@ -67,6 +68,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // over it; see the architecture notes on vibrancy.
   bool isVibrant() const { return vibrant_; }
   void setVibrant(bool vibrant);
+  // How a vibrant layer is blended: added in a dark look, multiplied in a light one.
+  VibrancyBlend vibrancyBlend() const { return vibrancyBlend_; }
+  void setVibrancyBlend(VibrancyBlend blend);
 
   // --- content ---
   // Not owned: a delegate that goes away first sets it to null.
@@ -136,6 +140,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool hidden_ = false;
   float opacity_ = 1.0f;
   bool vibrant_ = false;
+  VibrancyBlend vibrancyBlend_ = VibrancyBlend::PlusLighter;
   LayerDelegate* delegate_ = nullptr;
   Rect needsDisplayRect_;
   std::vector<RunningAnimation> animations_;

@@ -5,8 +5,8 @@
 
 namespace quartz {
 
-void drawPlusLighter(QPainter& painter, const QRectF& bounds,
-                     const std::function<void(QPainter&)>& draw) {
+void drawVibrant(QPainter& painter, const QRectF& bounds, VibrancyBlend blend,
+                 const std::function<void(QPainter&)>& draw) {
   QRectF area = painter.hasClipping() ? painter.clipBoundingRect().intersected(bounds) : bounds;
   if (area.isEmpty()) return;
   const double scale = painter.device()->devicePixelRatio();
@@ -22,12 +22,14 @@ void drawPlusLighter(QPainter& painter, const QRectF& bounds,
     groupPainter.setClipRect(area);
     draw(groupPainter);
   }
-  drawPlusLighter(painter, area, group);
+  drawVibrant(painter, area, blend, group);
 }
 
-void drawPlusLighter(QPainter& painter, const QRectF& bounds, const QImage& image) {
+void drawVibrant(QPainter& painter, const QRectF& bounds, VibrancyBlend blend,
+                 const QImage& image) {
   painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  painter.setCompositionMode(blend == VibrancyBlend::Multiply ? QPainter::CompositionMode_Multiply
+                                                              : QPainter::CompositionMode_Plus);
   painter.drawImage(bounds, image);
   painter.restore();
 }

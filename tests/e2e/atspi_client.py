@@ -5,7 +5,9 @@ atspi_client.py APP press NAME    runs the press action of the object named NAME
 atspi_client.py APP events SECONDS
                                   prints, one a line, what was announced in that
                                   time: "focus NAME", "name NAME" (a new name),
-                                  "value NAME" (a new value)
+                                  "value NAME" (a new value), "description NAME"
+                                  (new words for it), "notice NAME" (a
+                                  notification shown)
 
 Waits up to 10 s for the program to show at least one window.
 """
@@ -80,10 +82,16 @@ def main():
             elif event.type.startswith("object:property-change:accessible-value") or \
                     event.type == "object:value-changed":
                 print("value", event.source.name, flush=True)
+            elif event.type == "object:property-change:accessible-description":
+                print("description", event.source.name, flush=True)
+            elif event.type == "object:state-changed:showing":
+                if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                    print("notice", event.source.name, flush=True)
 
         pyatspi.Registry.registerEventListener(
             on_event, "object:state-changed:focused", "object:property-change:accessible-name",
-            "object:property-change:accessible-value", "object:value-changed")
+            "object:property-change:accessible-value", "object:value-changed",
+            "object:property-change:accessible-description", "object:state-changed:showing")
         print("listening", flush=True)
         end = time.monotonic() + float(sys.argv[3])
         context = GLib.MainContext.default()

@@ -74,7 +74,12 @@ TEST_F(InstalledTest, EveryFileIsInPlaceAndPassesTheDistributionsChecks) {
     EXPECT_TRUE(read(file).contains("\nExec=" + prefix.filePath("bin/") + entry))
         << read(file).toStdString();
   }
-  EXPECT_TRUE(read(share + "/applications/vesk-today.desktop").contains("\nIcon=vesk-today\n"));
+  // The menu shows a name a person gives it, and what kind of program it is.
+  const QString launcher = read(share + "/applications/vesk-today.desktop");
+  for (const char* line :
+       {"\nIcon=vesk-today\n", "\nName=Vesk Today\n", "\nGenericName=Now Playing\n"}) {
+    EXPECT_TRUE(launcher.contains(line)) << line;
+  }
 
   const Run metainfo = tool(
       "appstreamcli", {"validate", "--no-net", share + "/metainfo/com.vesk.today.metainfo.xml"});
@@ -127,16 +132,39 @@ TEST_F(InstalledTest, APathWithReservedCharactersIsQuotedAsTheRulesSay) {
   EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
 }
 
-// Debian 12's xdg-utils and GLib's gio read the same association and run the
-// same program, whichever of the two entries was made the default.
-TEST_F(InstalledTest, AfterXdgMimeDefaultQueryGioAndXdgOpenAgree) {
+// Out of the box one installed entry claims vesk://, the bridge's; Debian
+// 12's xdg-utils and GLib's gio then read the same association and run the
+// same program, whichever entry `xdg-mime default` made the default, the
+// player's too though it claims no type.
+TEST_F(InstalledTest, TheBridgeIsTheOneHandlerUntilXdgMimeDefaultChoosesAnother) {
   ASSERT_TRUE(install(prefix.path()));
+  const QString applications = prefix.filePath("share/applications");
+  QStringList claiming;
+  for (const QString& name : QDir(applications).entryList({"*.desktop"})) {
+    if (read(applications + "/" + name)
+            .contains(QRegularExpression("\nMimeType=[^\n]*x-scheme-handler/vesk;"))) {
+      claiming << name;
+    }
+  }
+  EXPECT_EQ(claiming, QStringList{"vesk-mpris.desktop"});
+  // What a package's trigger makes of the entries, and what both tools find in it.
+  ASSERT_EQ(tool("update-desktop-database", {applications}).exitCode, 0);
+  EXPECT_TRUE(read(applications + "/mimeinfo.cache")
+                  .contains("\nx-scheme-handler/vesk=vesk-mpris.desktop;\n"))
+      << read(applications + "/mimeinfo.cache").toStdString();
+
   VirtualDisplay display;  // xdg-open hands URLs to applications only on a display
   ASSERT_TRUE(display.running());
   auto env = environment();
   env.insert("DISPLAY", QString::fromStdString(display.display()));
   env.insert("XAUTHORITY", display.environment().value("XAUTHORITY"));
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  EXPECT_EQ(tool("xdg-mime", {"query", "default", "x-scheme-handler/vesk"}, env).out,
+            "vesk-mpris.desktop\n");
+  EXPECT_TRUE(tool("gio", {"mime", "x-scheme-handler/vesk"}, env)
+                  .out.startsWith("Default application for “x-scheme-handler/vesk”: "
+                                  "vesk-mpris.desktop\nRegistered applications:\n"
+                                  "\tvesk-mpris.desktop\n"));
 
   for (const QString entry : {"vesk-player.desktop", "vesk-mpris.desktop"}) {
     const Run made = tool("xdg-mime", {"default", entry, "x-scheme-handler/vesk"}, env);
@@ -151,7 +179,13 @@ TEST_F(InstalledTest, AfterXdgMimeDefaultQueryGioAndXdgOpenAgree) {
       // The player's handler starts the player, which takes the command.
       EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
       EXPECT_TRUE(waitFor([&] { return serverProcess().has_value(); }));
-      EXPECT_TRUE(state().contains("title"));
+      EXPECT_TRUE(waitFor([&] { return state().contains("title"); }));
+      // GIO launches it too, as the widget's own opener does.
+      const bool wasPlaying = state()["playing"].toBool();
+      const Run launched = tool("gio", {"open", "vesk://togglePlay"}, env);
+      EXPECT_EQ(launched.exitCode, 0) << launched.err.toStdString();
+      EXPECT_TRUE(waitFor([&] { return state()["playing"].toBool() != wasPlaying; }))
+          << "gio open did not reach the player";
     } else {
       // The bridge's handler starts no bridge, and says so: it was the one run.
       EXPECT_NE(opened.exitCode, 0);
@@ -169,9 +203,23 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
   EXPECT_EQ(on.exitCode, 0) << on.err.toStdString();
   EXPECT_EQ(on.out, "vesk-today: starts at login from now on (" + entry + ")\n");
   EXPECT_TRUE(read(entry).contains("\nExec=" + program + "\n")) << read(entry).toStdString();
+  EXPECT_TRUE(read(entry).contains("\nTryExec=" + program + "\n")) << read(entry).toStdString();
   const Run checked = tool("desktop-file-validate", {entry});
   EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
   EXPECT_EQ(checked.out, "");
+
+  // As a session starts it: GIO loads and launches the entry while the
+  // program is there (with no display the widget says so and ends), and
+  // refuses it once the program is gone, as after `apt remove`.
+  auto login = environment();
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"}) login.remove(name);
+  const Run launched = tool("gio", {"launch", entry}, login);
+  EXPECT_EQ(launched.exitCode, 0) << launched.err.toStdString();
+  ASSERT_TRUE(QFile::rename(program, program + ".removed"));
+  const Run refused = tool("gio", {"launch", entry}, login);
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_TRUE(refused.err.contains("Unable to load")) << refused.err.toStdString();
+  ASSERT_TRUE(QFile::rename(program + ".removed", program));
 
   const Run off = tool(program, {"--autostart=off"});
   EXPECT_EQ(off.exitCode, 0);
@@ -180,6 +228,19 @@ TEST_F(InstalledTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
   const Run again = tool(program, {"--autostart", "off"});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_EQ(again.out, "vesk-today: did not start at login; nothing to remove\n");
+}
+
+TEST_F(InstalledTest, AutostartOnRefusesAPathTheSessionCannotRunAndSaysWhy) {
+  // GLib refuses an entry whose Exec names a path with a %, "%%" or not.
+  const QString folder = prefix.filePath("100%");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString program = folder + "/vesk-today";
+  ASSERT_TRUE(QFile::copy(VESK_TODAY_PROGRAM, program));
+  const Run on = tool(program, {"--autostart", "on"});
+  EXPECT_EQ(on.exitCode, 1);
+  EXPECT_EQ(on.out, "");
+  EXPECT_TRUE(on.err.contains("holds a %")) << on.err.toStdString();
+  EXPECT_FALSE(QFile::exists(home.filePath("config/autostart/vesk-today.desktop")));
 }
 
 TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
@@ -201,6 +262,7 @@ TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
        {"./usr/bin/vesk-today", "./usr/bin/vesk-player", "./usr/bin/vesk-mpris",
         "./usr/share/vesk-today/resources/extension.json",
         "./usr/share/vesk-today/resources/ncplay@2x.png",
+        "./usr/share/vesk-today/resources/light/ncplay_pushed@2x.png",
         "./usr/share/applications/vesk-today.desktop",
         "./usr/share/applications/vesk-player.desktop",
         "./usr/share/applications/vesk-mpris.desktop",
@@ -209,6 +271,14 @@ TEST_F(InstalledTest, TheDebianPackageHoldsEverythingAndLintianFindsNoError) {
         "./usr/share/metainfo/com.vesk.today.metainfo.xml",
         "./usr/share/doc/vesk-today/copyright"}) {
     EXPECT_TRUE(listing.contains(QString(" ") + file + "\n")) << file;
+  }
+  // One handler of vesk:// comes with it: the bridge.
+  const QString unpacked = prefix.filePath("unpacked");
+  ASSERT_EQ(tool("dpkg-deb", {"-x", deb, unpacked}).exitCode, 0);
+  for (const char* entry : {"vesk-today", "vesk-player", "vesk-mpris"}) {
+    const QString text = read(unpacked + "/usr/share/applications/" + entry + ".desktop");
+    EXPECT_EQ(text.contains("\nMimeType=x-scheme-handler/vesk;\n"), entry == QString("vesk-mpris"))
+        << entry;
   }
   // Depends as dpkg-shlibdeps found it in the binaries.
   const QString depends = tool("dpkg-deb", {"--field", deb, "Depends"}).out;

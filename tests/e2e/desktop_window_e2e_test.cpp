@@ -162,6 +162,15 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
     EXPECT_TRUE(state.contains(hint)) << hint << " missing from " << state.toStdString();
   }
   EXPECT_FALSE(state.contains("_NET_WM_STATE_ABOVE"));
+  // A small utility window of its own fixed size, which tiling window managers float.
+  EXPECT_TRUE(xprop({"-id", id, "_NET_WM_WINDOW_TYPE"})
+                  .contains("= _NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_WINDOW_TYPE_NORMAL"));
+  const QString hints = xprop({"-id", id, "WM_NORMAL_HINTS"});
+  const auto least = QRegularExpression("minimum size: (\\d+) by (\\d+)").match(hints);
+  const auto most = QRegularExpression("maximum size: (\\d+) by (\\d+)").match(hints);
+  ASSERT_TRUE(least.hasMatch() && most.hasMatch()) << hints.toStdString();
+  EXPECT_EQ(least.captured(0).section(':', 1), most.captured(0).section(':', 1));
+  EXPECT_EQ(least.captured(1), "320");
   // On every desktop. openbox keeps that in _NET_WM_DESKTOP alone: it supports
   // no _NET_WM_STATE_STICKY and drops it from the state it writes back.
   EXPECT_TRUE(xprop({"-id", id, "_NET_WM_DESKTOP"}).contains("= 4294967295"));
@@ -292,19 +301,57 @@ TEST_F(DesktopWindowTest, ClicksWithoutADragLeaveTheWindowAndADragMovesItForGood
   EXPECT_EQ(place(), moved);
 }
 
-TEST_F(DesktopWindowTest, ASecondWidgetHandsOverToTheFirstAndSnapshotsAreNeverHeldBack) {
+// A second vesk-today hands its options to the first and says what really
+// became of the window: kept below, it is focused but stays under the window
+// over it; with --above it comes over it, and --width resizes it. Snapshots
+// and descriptions are never held back.
+TEST_F(DesktopWindowTest, ASecondWidgetHandsItsOptionsOverAndSaysWhatHappened) {
   startPlayer();
   startToday(widget);
   const QString hexId = "0x" + QString::number(window().toULongLong(), 16);
   ASSERT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId)) << "active from the start";
+  QProcess cover;
+  cover.setProcessEnvironment(environment());
+  cover.setStandardErrorFile(QProcess::nullDevice());
+  const QPoint opened = *place();
+  cover.start("xmessage", {"-geometry", QString("200x100+%1+%2").arg(opened.x()).arg(opened.y()),
+                           "over the widget"});
+  const auto stacking = [&] {
+    return xprop({"-root", "_NET_CLIENT_LIST_STACKING"})
+        .section('#', 1)
+        .split(',', Qt::SkipEmptyParts)
+        .replaceInStrings(QRegularExpression("\\s"), "");
+  };
+  ASSERT_TRUE(waitFor([&] { return stacking().size() == 2; })) << "xmessage did not map";
+
   const Run again = runProgram(VESK_TODAY_PROGRAM, {}, environment(), 10000);
   EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-  EXPECT_EQ(again.out, "vesk-today: the widget is open already; it was brought to the front\n");
-  // openbox lets it take the focus it asks for.
+  EXPECT_EQ(again.out,
+            "vesk-today: the widget is open already; it has the keyboard focus, but it stays "
+            "below the windows over it, as a widget on the desktop does (--above keeps it over "
+            "them)\n");
+  // openbox lets it take the focus it asks for, and keeps it under the other.
+  EXPECT_TRUE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId));
+  EXPECT_EQ(stacking().value(0), hexId);
+
+  const Run above =
+      runProgram(VESK_TODAY_PROGRAM, {"--above", "--width", "400", "--describe-file", treeFile()},
+                 environment(), 10000);
+  EXPECT_EQ(above.exitCode, 0) << above.err.toStdString();
+  EXPECT_EQ(above.out,
+            "vesk-today: the widget is open already; it was raised and has the keyboard focus\n"
+            "vesk-today: it keeps above other windows from now on\n"
+            "vesk-today: it is 400 points wide from now on\n");
+  EXPECT_EQ(
+      above.err,
+      "vesk-today: --describe-file was ignored: it takes effect only when the widget starts\n");
+  EXPECT_EQ(stacking().value(1), hexId);
+  EXPECT_TRUE(xprop({"-id", window(), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(waitFor([&] {
-    return xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId);
-  })) << xprop({"-root", "_NET_ACTIVE_WINDOW"}).toStdString();
-  QThread::msleep(500);
+    return run("xwininfo", {"-id", window()}).contains(QRegularExpression("Width: 400\n"));
+  }));
+  stopProcess(cover);
+  QThread::msleep(300);
   EXPECT_EQ(windows().size(), 1);
   EXPECT_EQ(widget.state(), QProcess::Running);
 
@@ -340,6 +387,55 @@ TEST_F(DesktopWindowTest, WithNoHandlerTheFirstCommandSaysOnceWhatToInstall) {
   ASSERT_EQ(told.size(), 1) << lines.join('\n').toStdString();
   EXPECT_TRUE(told[0].startsWith("vesk-today: nothing handles vesk:// URLs"));
   EXPECT_TRUE(told[0].contains("xdg-mime default vesk-player.desktop x-scheme-handler/vesk"));
+}
+
+// The menu under a real window manager: "Keep above other windows" moves
+// the window above the others at once, and so it opens at the next start;
+// "Start at login" writes the entry --autostart writes.
+TEST_F(DesktopWindowTest, TheMenusChoicesTakeEffectAtOnceAndLast) {
+  startPlayer();
+  startToday(widget);
+  const QPointF art = frame(tree(), "albumArt").center();
+  const auto menuPlace = [&]() -> std::optional<QPoint> {
+    const QString info = run("xwininfo", {"-name", "vesk-today menu"});
+    const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(info);
+    const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(info);
+    if (!x.hasMatch() || !info.contains("IsViewable")) return std::nullopt;
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+  };
+  // The item in `row` (rows of 24 below a border and a margin of 5): with
+  // one player there are no players, so the settings come first.
+  const auto choose = [&](int row) {
+    const QPoint onArt = place().value_or(QPoint()) + art.toPoint();
+    EXPECT_TRUE(xdotool(
+        {"mousemove", QString::number(onArt.x()), QString::number(onArt.y()), "click", "3"}));
+    EXPECT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+    const QPoint item = menuPlace().value_or(QPoint()) + QPoint(40, 5 + 24 * row + 12);
+    EXPECT_TRUE(clickAt(item));
+    EXPECT_TRUE(waitFor([&] { return !menuPlace(); })) << "the choice left the menu open";
+  };
+  const auto state = [&] { return xprop({"-id", window(), "_NET_WM_STATE"}); };
+
+  choose(0);
+  EXPECT_TRUE(waitFor([&] { return state().contains("_NET_WM_STATE_ABOVE"); }))
+      << state().toStdString();
+  EXPECT_FALSE(state().contains("_NET_WM_STATE_BELOW"));
+  EXPECT_TRUE(state().contains("_NET_WM_STATE_SKIP_TASKBAR")) << "still a widget";
+  choose(1);
+  const QString entry = xdg.path() + "/config/autostart/vesk-today.desktop";
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(entry); })) << "no autostart entry";
+
+  const auto opened = place();
+  stopProcess(widget);
+  ASSERT_TRUE(waitFor([&] { return windows().isEmpty(); }));
+  startToday(widget);
+  EXPECT_EQ(place(), opened) << "it opens where it was, not at a corner";
+  EXPECT_TRUE(state().contains("_NET_WM_STATE_ABOVE")) << "the choice was not kept";
+  choose(0);
+  EXPECT_TRUE(waitFor([&] { return state().contains("_NET_WM_STATE_BELOW"); }))
+      << state().toStdString();
+  choose(1);
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(entry); })) << "the entry stayed";
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ using ProgramTest = TodayFixture;
 
 TEST_F(ProgramTest, BadCommandLinesAreOneLineAndTheUsageWithStatus2) {
   for (const QStringList& arguments :
-       {QStringList{"--bogus"}, QStringList{"--width", "wide"}, QStringList{"--after", "1"}}) {
+       {QStringList{"--bogus"}, QStringList{"--width", "wide"}, QStringList{"--width", "120"},
+        QStringList{"--after", "1"}}) {
     const Run run = today(arguments);
     EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
     EXPECT_TRUE(run.out.isEmpty());

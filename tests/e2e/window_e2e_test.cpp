@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "TodayFixture.h"
@@ -154,6 +157,47 @@ class WidgetWindowTest : public TodayFixture {
     if (!in.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
   }
+  // The state a bridge writes for two players, with no player running: the
+  // widget reads it from a real container.
+  void writeTwoPlayersState() const {
+    for (const QString& folder : {runtime() + "/group-containers", container()}) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(
+          QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ASSERT_TRUE(HandlerHome::writeFile(
+        file("playbackstate.dat"),
+        R"({"title": "Morning Tram", "artist": "The Lantern Choir", "playing": true,
+            "player": "mpv",
+            "players": [{"id": "alpha.instance7", "name": "Alpha", "playing": false},
+                        {"id": "mpv", "name": "mpv", "playing": true}]})"));
+  }
+  // The widget shown over that state; the view tree once the title shows.
+  QJsonObject startWithTwoPlayers() {
+    writeTwoPlayersState();
+    startToday();
+    return awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  }
+  // The menu's window on the screen while it is open.
+  std::optional<QRect> menuPlace() const {
+    const auto info = xwininfo({"-name", "vesk-today menu"});
+    if (!info || !info->contains("Map State: IsViewable")) return std::nullopt;
+    const auto number = [&](const char* label) {
+      return QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(*info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+  }
+  // The middle of the menu's item `row` (no separator above it), in points
+  // on a screen of scale 1: a border and a margin of 5, rows of 24.
+  static QPoint menuRow(const QRect& menu, int row) {
+    return menu.topLeft() + QPoint(40, 5 + 24 * row + 12);
+  }
+  bool moveAndClick(QPoint at, int button = 1) const {
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                    QString::number(button)});
+  }
+
   // With no window manager the keyboard follows the pointer.
   void pointInto() const {
     const auto place = windowPlace();
@@ -342,6 +386,73 @@ TEST_F(WidgetWindowTest, TabThenSpaceReachesEachButtonAndTheArrowsSeek) {
   EXPECT_EQ(recordedURLs(record).last(), "vesk://next");
 }
 
+// Whether the process runs (an unreaped zombie does not).
+bool running(pid_t pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray fields = stat.readAll();
+  const qsizetype end = fields.lastIndexOf(')');
+  return end >= 0 && fields.size() > end + 2 && fields[end + 2] != 'Z';
+}
+
+TEST_F(WidgetWindowTest, AStormOfMediaKeysBehindASlowHandlerLeavesOneWaiting) {
+  const QString record = scratch.filePath("urls-record");
+  // A handler that takes a second for each command, as one reaching a
+  // stopped player may take three.
+  installHandlerScript("echo \"$1\" >> '%1'\nexec sleep 1\n", record);
+  startToday();
+  pointInto();
+  // A held key repeats some 25 times a second; this is faster still.
+  ASSERT_TRUE(xdotool({"key", "--repeat", "300", "--delay", "2", "XF86AudioNext"}));
+  ASSERT_TRUE(xdotool({"key", "XF86AudioPrev"}));
+  // Commands keep their order: once previous has come, every next that was
+  // going to come has.
+  ASSERT_TRUE(waitFor([&] { return recordedURLs(record).contains("vesk://previous"); },
+                      std::chrono::seconds(30)))
+      << recordedURLs(record).size() << " commands so far";
+  const QStringList urls = recordedURLs(record);
+  EXPECT_GE(urls.count("vesk://next"), 1);
+  EXPECT_LE(urls.count("vesk://next"), 2) << "one running and one waiting, at most";
+  EXPECT_EQ(urls.last(), "vesk://previous");
+}
+
+TEST_F(WidgetWindowTest, AHungHandlerHoldsAFewAndNoneOutlivesTheWidget) {
+  const QString record = scratch.filePath("urls-record");
+  installHandlerScript("echo \"$1 $$\" >> '%1'\nexec sleep 600\n", record);
+  const auto handlers = [&] {
+    std::vector<pid_t> pids;
+    for (const QString& line : recordedURLs(record)) pids.push_back(line.section(' ', 1).toInt());
+    return pids;
+  };
+  const auto stillRunning = [&] {
+    int count = 0;
+    for (const pid_t pid : handlers()) count += running(pid) ? 1 : 0;
+    return count;
+  };
+  startToday();
+  pointInto();
+  // Presses all the while: behind handlers that never end, one a second
+  // would start, without end.
+  const auto pressFor = [&](const std::function<bool()>& until, std::chrono::seconds most) {
+    QDeadlineTimer deadline(most);
+    while (!until() && !deadline.hasExpired()) {
+      ASSERT_TRUE(xdotool({"key", "XF86AudioNext", "XF86AudioPlay", "XF86AudioPrev"}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  };
+  pressFor([&] { return handlers().size() >= 4; }, std::chrono::seconds(30));
+  ASSERT_EQ(handlers().size(), 4u) << "four handlers were not reached in time";
+  // Three seconds more of presses, three more chances for a fifth to start.
+  pressFor([] { return false; }, std::chrono::seconds(3));
+  EXPECT_EQ(handlers().size(), 4u) << recordedURLs(record).join(", ").toStdString();
+  EXPECT_EQ(stillRunning(), 4);
+
+  stopToday();
+  EXPECT_TRUE(waitFor([&] { return stillRunning() == 0; }, std::chrono::seconds(10)))
+      << stillRunning() << " handlers outlived the widget";
+  for (const pid_t pid : handlers()) ::kill(pid, SIGKILL);
+}
+
 // m:ss or h:mm:ss in seconds, the sign dropped.
 int clockSeconds(QString text) {
   if (text.startsWith('-')) text.remove(0, 1);
@@ -350,16 +461,13 @@ int clockSeconds(QString text) {
   return seconds;
 }
 
-TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
+TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsKeepTheirText) {
   startPlayer();
   ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
   startToday();
   const QJsonObject shown = awaitTree([](const QJsonObject& t) {
     return text(t, "titleLabel") == "Morning Tram" && !text(t, "elapsedLabel").isEmpty();
   });
-  const int length =
-      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
-  ASSERT_GT(length, 60);
 
   const QRectF slider = frame(shown, "seekSlider");
   const QPoint place = *windowPlace();
@@ -370,19 +478,21 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
   const QPoint start = screenAt(0.1);
   ASSERT_TRUE(xdotool(
       {"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
+  // From the press on the poll holds the times back, and the seek shows none
+  // of its own: the labels keep what they had while the player plays on.
+  const QJsonObject pressed = awaitTree([&](const QJsonObject& t) {
+    return std::abs(view(t, "seekSlider")["value"].toDouble() - 0.1) < 0.05;
+  });
+  const QString elapsed = text(pressed, "elapsedLabel");
+  const QString remaining = text(pressed, "remainingLabel");
   for (const double fraction : {0.3, 0.6}) {
     const QPoint to = screenAt(fraction);
     ASSERT_TRUE(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
-    // Held: the labels show the time under the knob, not the player's.
     const QJsonObject held = awaitTree([&](const QJsonObject& t) {
       return std::abs(view(t, "seekSlider")["value"].toDouble() - fraction) < 0.1;
     });
-    const double value = view(held, "seekSlider")["value"].toDouble();
-    const int atKnob = int(std::lround(value * length));
-    EXPECT_EQ(clockSeconds(text(held, "elapsedLabel")), atKnob)
-        << text(held, "elapsedLabel").toStdString();
-    EXPECT_EQ(clockSeconds(text(held, "remainingLabel")), length - atKnob);
-    EXPECT_TRUE(text(held, "remainingLabel").startsWith('-'));
+    EXPECT_EQ(text(held, "elapsedLabel"), elapsed);
+    EXPECT_EQ(text(held, "remainingLabel"), remaining);
   }
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
   // Then the player's own times, from near where the knob was let go.
@@ -391,6 +501,7 @@ TEST_F(WidgetWindowTest, DuringADragTheTimeLabelsFollowTheKnob) {
     return text(t, "elapsedLabel") == state()["elapsed"].toString();
   });
   EXPECT_EQ(text(after, "elapsedLabel"), state()["elapsed"].toString());
+  EXPECT_NE(text(after, "elapsedLabel"), elapsed);
 }
 
 TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
@@ -427,6 +538,76 @@ TEST_F(WidgetWindowTest, RestingOnAClippedTitleShowsItWholeInATooltip) {
   })) << "the tooltip stayed";
 }
 
+TEST_F(WidgetWindowTest, ARightClickOpensTheMenuWhosePlayersReachTheHandlerWhenChosen) {
+  const QString record = installRecordingHandler();
+  const QJsonObject shown = startWithTwoPlayers();
+  const QPoint onArt = *windowPlace() + frame(shown, "albumArt").center().toPoint();
+  ASSERT_TRUE(moveAndClick(onArt, 3));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+  const QRect menu = *menuPlace();
+  EXPECT_EQ(menu.topLeft(), onArt) << "at the pointer";
+  // Two players, a line, two settings, a line, three looks, a line, Quit.
+  EXPECT_EQ(menu.height(), 2 * 5 + 8 * 24 + 3 * 9);
+
+  ASSERT_TRUE(moveAndClick(menuRow(menu, 0)));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=alpha.instance7"});
+  EXPECT_FALSE(menuPlace()) << "a choice closes it";
+
+  // A click anywhere else closes it and chooses nothing.
+  ASSERT_TRUE(moveAndClick(onArt, 3));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); }));
+  ASSERT_TRUE(moveAndClick(QPoint(20, 460)));
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); })) << "the menu stayed";
+  EXPECT_EQ(recordedURLs(record).size(), 1);
+}
+
+TEST_F(WidgetWindowTest, TheMenuKeyOpensTheMenuWhichTheArrowsReturnAndEscapeWork) {
+  const QString record = installRecordingHandler();
+  startWithTwoPlayers();
+  pointInto();
+  // Escape closes the menu, not the widget.
+  ASSERT_TRUE(xdotool({"key", "Menu"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); })) << "Escape left the menu open";
+  EXPECT_EQ(todayProcess.state(), QProcess::Running);
+
+  // From the keyboard the first item is highlighted: Down is the second.
+  ASSERT_TRUE(xdotool({"key", "shift+F10"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "Shift+F10 opened no menu";
+  ASSERT_TRUE(xdotool({"key", "Down", "Return"}));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=mpv"});
+  ASSERT_TRUE(waitFor([&] { return !menuPlace(); }));
+
+  // Quit, the last item, from the bottom up.
+  ASSERT_TRUE(xdotool({"key", "Menu"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); }));
+  ASSERT_TRUE(xdotool({"key", "Up", "Return"}));
+  ASSERT_TRUE(todayProcess.waitForFinished(5000)) << "Quit did not end the widget";
+  EXPECT_EQ(todayProcess.exitCode(), 0);
+}
+
+TEST_F(WidgetWindowTest, ADoubleClickOnTheArtworkAsksThePlayerToComeForward) {
+  const QString record = installRecordingHandler();
+  const QJsonObject shown = startWithTwoPlayers();
+  const QPoint opened = *windowPlace();
+  const QPoint onArt = opened + frame(shown, "albumArt").center().toPoint();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(onArt.x()), QString::number(onArt.y()), "click",
+                       "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://raise"});
+  EXPECT_EQ(windowPlace(), opened) << "and the window stays";
+
+  // Resting on it says which player is shown.
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(onArt.x() + 2), QString::number(onArt.y())}));
+  EXPECT_TRUE(waitFor([&] {
+    const auto info = xwininfo({"-name", "vesk-today tooltip"});
+    return info && info->contains("Map State: IsViewable");
+  })) << "no tooltip came";
+}
+
 // The widget on a session bus of the test's own, with the desktop's
 // accessibility bus on it, and Qt's bridge on for the widget.
 // Whether the process catches SIGUSR1 yet, from the kernel's own account.
@@ -458,6 +639,28 @@ TEST_F(WidgetWindowTest, ADescriptionAskedForAtOnceIsWrittenNotFatal) {
   EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
 }
 
+TEST_F(WidgetWindowTest, ALauncherThatBlocksTheSignalMayAskFromTheFirstInstant) {
+  // Before the dynamic loader is done no program can catch a signal; a
+  // launcher that blocks SIGUSR1 across exec has it wait instead, and the
+  // widget takes it as soon as it can.
+  todayProcess.setProcessEnvironment(environment());
+  todayProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  todayProcess.setChildProcessModifier([] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  });
+  todayProcess.start(VESK_TODAY_PROGRAM, {"--describe-file", treeFile()});
+  ASSERT_TRUE(todayProcess.waitForStarted(5000));
+  ASSERT_EQ(::kill(pid_t(todayProcess.processId()), SIGUSR1), 0);
+  ASSERT_TRUE(waitFor([&] { return windowPlace().has_value(); }, std::chrono::seconds(10)))
+      << "the window did not appear";
+  EXPECT_TRUE(waitFor([&] { return QFile::exists(treeFile()); })) << "no view tree written";
+  // And it answers the signal from then on, as a widget started plainly does.
+  EXPECT_FALSE(tree().isEmpty());
+}
+
 class AccessibleWidgetTest : public WidgetWindowTest {
  protected:
   void SetUp() override {
@@ -483,9 +686,56 @@ class AccessibleWidgetTest : public WidgetWindowTest {
   }
   void TearDown() override {
     WidgetWindowTest::TearDown();
-    bus.terminate();
-    if (!bus.waitForFinished(3000)) bus.kill();
-    bus.waitForFinished(3000);
+    for (QProcess* process : {&windowManager, &bus}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->terminate();
+      if (!process->waitForFinished(3000)) process->kill();
+      process->waitForFinished(3000);
+    }
+  }
+  // A window manager, so that the widget's window can be the active one,
+  // which is the one a screen reader follows.
+  void startWindowManager() {
+    auto env = environment();
+    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+    env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    windowManager.setProcessEnvironment(env);
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.setStandardErrorFile(QProcess::nullDevice());
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000)) << "openbox (scripts/packages.txt) is missing";
+    ASSERT_TRUE(waitFor([&] {
+      const Run root =
+          runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment(), 5000);
+      return root.out.contains("window id");
+    })) << "openbox did not take the display";
+  }
+  // Brings the running widget to the front as a user does from a launcher:
+  // a second vesk-today hands over to it.
+  void activateByRelaunch() {
+    const Run second = today({});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+  }
+  // Listens to what the widget announces while `act` runs, for `seconds`.
+  QStringList announcedDuring(int seconds, const std::function<void()>& act) const {
+    QProcess listener;
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    listener.setProcessEnvironment(env);
+    listener.start("/usr/bin/python3",
+                   {VESK_ATSPI_CLIENT, "vesk-today", "events", QString::number(seconds)});
+    EXPECT_TRUE(listener.waitForStarted(5000));
+    EXPECT_TRUE(waitFor([&] {
+      listener.waitForReadyRead(100);
+      return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+    })) << listener.readAllStandardError().toStdString();
+    act();
+    EXPECT_TRUE(listener.waitForFinished((seconds + 20) * 1000));
+    return QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+  // What the state file says plays: "Title by Artist".
+  QString playing() const {
+    return state()["title"].toString() + " by " + state()["artist"].toString();
   }
   QProcessEnvironment environment() const override {
     auto env = WidgetWindowTest::environment();
@@ -506,9 +756,38 @@ class AccessibleWidgetTest : public WidgetWindowTest {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
   }
   static QJsonArray children(const QJsonObject& node) { return node["children"].toArray(); }
+  // Starts the AT-SPI client listening for `seconds`; true once it listens.
+  ::testing::AssertionResult listen(QProcess& listener, int seconds) const {
+    auto env = environment();
+    env.remove("XDG_DATA_DIRS");
+    listener.setProcessEnvironment(env);
+    listener.start("/usr/bin/python3",
+                   {VESK_ATSPI_CLIENT, "vesk-today", "events", QString::number(seconds)});
+    if (!listener.waitForStarted(5000)) return ::testing::AssertionFailure() << "no client";
+    if (!waitFor([&] {
+          listener.waitForReadyRead(100);
+          return listener.canReadLine() && listener.readLine().trimmed() == "listening";
+        })) {
+      return ::testing::AssertionFailure() << listener.readAllStandardError().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // What the listener heard, a line an announcement, once it has ended.
+  static QStringList heardBy(QProcess& listener) {
+    EXPECT_TRUE(listener.waitForFinished(15000));
+    return QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+  static QStringList namesIn(const QStringList& heard, const QString& kind) {
+    QStringList names;
+    for (const QString& line : heard) {
+      if (line.startsWith(kind)) names << line.mid(kind.size());
+    }
+    return names;
+  }
 
   QProcess bus;
   QString busAddress;
+  QProcess windowManager;
 };
 
 TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext) {
@@ -524,7 +803,7 @@ TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext)
   EXPECT_EQ(app["name"].toString(), "vesk-today");
   ASSERT_EQ(children(app).size(), 1) << QJsonDocument(app).toJson().toStdString();
   const QJsonObject window = children(app)[0].toObject();
-  EXPECT_EQ(window["name"].toString(), "vesk-today");
+  EXPECT_EQ(window["name"].toString(), "Morning Tram by The Lantern Choir") << "what plays";
 
   QStringList buttons, texts;
   QJsonObject slider;
@@ -544,20 +823,24 @@ TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext)
   }
   // In reading order; the hidden play button is absent.
   EXPECT_EQ(buttons, (QStringList{"Previous track", "Pause", "Next track"}));
+  // It reads in seconds of the track, and says the time and the length.
+  const int length =
+      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
   EXPECT_EQ(slider["name"].toString(), "Seek position");
   EXPECT_EQ(slider["minimum"].toDouble(), 0.0);
-  EXPECT_EQ(slider["maximum"].toDouble(), 1.0);
+  EXPECT_EQ(slider["maximum"].toDouble(), length);
   const QJsonObject shown = tree();
-  EXPECT_NEAR(slider["value"].toDouble(), view(shown, "seekSlider")["value"].toDouble(), 0.02);
+  EXPECT_NEAR(slider["value"].toDouble(), view(shown, "seekSlider")["value"].toDouble() * length,
+              1.5);
   EXPECT_EQ(texts.size(), 5) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.contains("Morning Tram"));
   EXPECT_TRUE(texts.contains("The Lantern Choir"));
   EXPECT_TRUE(texts.contains("City Lights"));
-  // The time it reads with the value is the elapsed label's (within a tick).
-  EXPECT_LE(std::abs(clockSeconds(slider["description"].toString()) -
-                     clockSeconds(text(shown, "elapsedLabel"))),
-            1)
-      << slider["description"].toString().toStdString();
+  const QStringList words = slider["description"].toString().split(" of ");
+  ASSERT_EQ(words.size(), 2) << slider["description"].toString().toStdString();
+  EXPECT_EQ(clockSeconds(words[1]), length);
+  EXPECT_LE(std::abs(clockSeconds(words[0]) - clockSeconds(text(shown, "elapsedLabel"))), 1)
+      << "within a tick of the elapsed time";
 
   const Run pressed = atspi({"press", "Next track"});
   ASSERT_EQ(pressed.exitCode, 0) << pressed.err.toStdString();
@@ -566,37 +849,227 @@ TEST_F(AccessibleWidgetTest, AScreenReaderSeesTheControlsAndTextsAndPressesNext)
   ASSERT_TRUE(waitFor([&] { return state()["title"].toString().startsWith("An Unreasonably"); }));
 }
 
-TEST_F(AccessibleWidgetTest, FocusNamesAndValuesAreAnnounced) {
+TEST_F(AccessibleWidgetTest, OnlyTheUsersMovesAndANewTrackAreAnnouncedWhilePlaying) {
+  startWindowManager();
   startPlayer();
   startToday();
   awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
-  QProcess listener;
-  auto env = environment();
-  env.remove("XDG_DATA_DIRS");
-  listener.setProcessEnvironment(env);
-  listener.start("/usr/bin/python3", {VESK_ATSPI_CLIENT, "vesk-today", "events", "8"});
-  ASSERT_TRUE(listener.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] {
-    listener.waitForReadyRead(100);
-    return listener.canReadLine() && listener.readLine().trimmed() == "listening";
-  })) << listener.readAllStandardError().toStdString();
-  pointInto();
-  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Right"}));
-  // A new track: its title is a new name.
-  command("vesk://next");
-  ASSERT_TRUE(listener.waitForFinished(15000));
-  const QStringList heard =
-      QString::fromUtf8(listener.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  activateByRelaunch();
+
+  // To the slider, then a few seconds of playing: the knob and the times
+  // move, and nothing of the slider is announced.
+  QStringList heard = announcedDuring(6, [&] {
+    EXPECT_TRUE(xdotool({"key", "--delay", "200", "Tab", "Tab", "Tab", "Tab"}));
+  });
   QStringList focused;
   for (const QString& line : heard) {
     if (line.startsWith("focus ")) focused << line.mid(6);
   }
   EXPECT_EQ(focused, (QStringList{"Previous track", "Pause", "Next track", "Seek position"}))
       << heard.join(" | ").toStdString();
+  const auto atSlider = std::find(heard.begin(), heard.end(), "focus Seek position");
+  EXPECT_EQ(std::count_if(atSlider, heard.end(),
+                          [](const QString& line) { return line.endsWith(" Seek position"); }),
+            1)
+      << heard.join(" | ").toStdString();
+
+  // The user's own move is; so is a new track, once, by its title and artist.
+  QString next;
+  heard = announcedDuring(5, [&] {
+    EXPECT_TRUE(xdotool({"key", "Right"}));
+    command("vesk://next");
+    next = playing();
+  });
   EXPECT_TRUE(heard.contains("value Seek position")) << heard.join(" | ").toStdString();
-  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const QString& line) {
-    return line.startsWith("name An Unreasonably");
-  })) << heard.join(" | ").toStdString();
+  EXPECT_TRUE(next.startsWith("An Unreasonably")) << next.toStdString();
+  EXPECT_EQ(heard.count("name " + next), 1) << heard.join(" | ").toStdString();
+  EXPECT_EQ(heard.count("notice " + next), 1) << heard.join(" | ").toStdString();
+}
+
+// Orca itself beside the widget: what it says, read from its debug log, with
+// speech-dispatcher's espeak-ng voice played to ALSA's null device.
+class ScreenReaderTest : public AccessibleWidgetTest {
+ protected:
+  void TearDown() override {
+    if (orca.state() != QProcess::NotRunning) {
+      orca.terminate();
+      if (!orca.waitForFinished(5000)) orca.kill();
+      orca.waitForFinished(3000);
+    }
+    // Orca's speech client started it, for this test alone.
+    QFile pidFile(runtime() + "/speech-dispatcher/pid/speech-dispatcher.pid");
+    if (pidFile.open(QIODevice::ReadOnly)) {
+      const pid_t speech = pid_t(QString::fromUtf8(pidFile.readAll()).trimmed().toInt());
+      if (speech > 0) ::kill(speech, SIGTERM);
+    }
+    AccessibleWidgetTest::TearDown();
+  }
+
+  void startOrca() {
+    const QString home = scratch.filePath("orca-home");
+    ASSERT_TRUE(QDir(home).mkpath(".config/speech-dispatcher"));
+    ASSERT_TRUE(HandlerHome::writeFile(home + "/.asoundrc", "pcm.!default { type null }\n"));
+    ASSERT_TRUE(
+        HandlerHome::writeFile(home + "/.config/speech-dispatcher/speechd.conf",
+                               "AudioOutputMethod \"alsa\"\n"
+                               "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                               "DefaultModule espeak-ng\n"));
+    auto env = environment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    env.remove("XDG_CONFIG_DIRS");
+    env.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    orca.setProcessEnvironment(env);
+    orca.setProcessChannelMode(QProcess::MergedChannels);
+    orca.setStandardOutputFile(scratch.filePath("orca.out"));
+    // Orca refuses to start beside any process of this user named "orca",
+    // whatever its session: the user's own screen reader, for one. Run by
+    // the interpreter, it bears that name only when someone else's is.
+    const Run others =
+        runProgram("pgrep", {"-u", QString::number(::getuid()), "-x", "orca"}, environment(), 5000);
+    if (!others.out.trimmed().isEmpty()) GTEST_SKIP() << "a screen reader of this user's runs";
+    ASSERT_TRUE(QFile::exists("/usr/bin/orca")) << "orca (scripts/packages.txt) is missing";
+    orca.start("/usr/bin/python3", {"/usr/bin/orca", "--debug-file", orcaLog()});
+    ASSERT_TRUE(orca.waitForStarted(5000));
+    ASSERT_TRUE(awaitSpoken("Screen reader on.", 0, std::chrono::seconds(30)))
+        << "Orca did not start speaking: " << file("orca.out").toStdString();
+  }
+
+  QString orcaLog() const { return scratch.filePath("orca.log"); }
+  QString file(const char* name) const {
+    QFile in(scratch.filePath(name));
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+  }
+
+  // Everything Orca has spoken, in order, one utterance an entry.
+  QStringList spoken() const {
+    QFile in(orcaLog());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression output("SPEECH OUTPUT: '(.*)'\\s*(\\{.*\\})?$");
+    QStringList said;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+      const auto match = output.match(QString::fromUtf8(line));
+      if (match.hasMatch()) said << match.captured(1).trimmed();
+    }
+    return said;
+  }
+  // Waits until Orca has said `words` as an utterance of its own since the
+  // first `from` utterances; returns whether it did.
+  bool awaitSpoken(const QString& words, qsizetype from,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(15)) const {
+    return waitFor([&] { return spoken().mid(from).contains(words); }, timeout);
+  }
+  // Orca's utterances since the first `from`, key echo left out.
+  QStringList saidSince(qsizetype from) const {
+    QStringList said = spoken().mid(from);
+    said.removeIf([](const QString& words) { return words == "tab" || words.endsWith("shift"); });
+    return said;
+  }
+
+  QProcess orca;
+};
+
+TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysANewTrack) {
+  startWindowManager();
+  startPlayer();
+  ASSERT_TRUE(waitFor([&] { return state()["playing"].toBool(); }));
+  startToday();
+  awaitTree([](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  ASSERT_NO_FATAL_FAILURE(startOrca());
+  if (IsSkipped()) return;
+
+  // Brought to the front, the window says what plays.
+  qsizetype from = spoken().size();
+  activateByRelaunch();
+  EXPECT_TRUE(awaitSpoken("Morning Tram by The Lantern Choir frame.", from))
+      << saidSince(from).join(" | ").toStdString();
+
+  // The buttons as they always were, then the slider: its value in seconds,
+  // and the time at the knob of the track's length, in the player's form.
+  for (const char* button :
+       {"Previous track push button.", "Pause push button.", "Next track push button."}) {
+    from = spoken().size();
+    ASSERT_TRUE(xdotool({"key", "Tab"}));
+    EXPECT_TRUE(awaitSpoken(button, from)) << saidSince(from).join(" | ").toStdString();
+  }
+  from = spoken().size();
+  ASSERT_TRUE(xdotool({"key", "Tab"}));
+  ASSERT_TRUE(waitFor([&] { return saidSince(from).size() >= 2; }, std::chrono::seconds(15)))
+      << saidSince(from).join(" | ").toStdString();
+  const QStringList atSlider = saidSince(from);
+  const auto value = QRegularExpression("^Seek position slider (\\d+)\\.$").match(atSlider[0]);
+  ASSERT_TRUE(value.hasMatch()) << atSlider[0].toStdString();
+  const auto words = QRegularExpression("^(\\d+:\\d\\d) of (\\d+:\\d\\d)\\.$").match(atSlider[1]);
+  ASSERT_TRUE(words.hasMatch()) << atSlider[1].toStdString();
+  const int total =
+      clockSeconds(state()["elapsed"].toString()) + clockSeconds(state()["remaining"].toString());
+  EXPECT_EQ(clockSeconds(words.captured(2)), total);
+  EXPECT_LE(std::abs(clockSeconds(words.captured(1)) - value.captured(1).toInt()), 1);
+
+  // Ten seconds of playing with the slider focused: at most one utterance.
+  from = spoken().size();
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  EXPECT_LE(saidSince(from).size(), 1) << saidSince(from).join(" | ").toStdString();
+
+  // The user's move is said: the new value, in seconds.
+  from = spoken().size();
+  ASSERT_TRUE(xdotool({"key", "Right"}));
+  ASSERT_TRUE(waitFor([&] { return !saidSince(from).isEmpty(); })) << "the move was not said";
+  bool moved = false;
+  const int movedTo = saidSince(from)[0].toInt(&moved);
+  EXPECT_TRUE(moved && movedTo > value.captured(1).toInt()) << saidSince(from)[0].toStdString();
+
+  // A new track is said once, by its title and artist.
+  from = spoken().size();
+  command("vesk://next");
+  const QString next = "notification " + playing() + ".";
+  EXPECT_TRUE(awaitSpoken(next, from)) << saidSince(from).join(" | ").toStdString();
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // any repeat would have come
+  EXPECT_EQ(saidSince(from).count(next), 1) << saidSince(from).join(" | ").toStdString();
+}
+
+TEST_F(AccessibleWidgetTest, TheMenuIsReadAsAMenuOfItemsThatFollowTheHighlight) {
+  const QString record = installRecordingHandler();
+  startWithTwoPlayers();
+  const QJsonObject closed = accessibleTree();
+  ASSERT_EQ(children(closed).size(), 1);
+  EXPECT_EQ(children(closed)[0].toObject()["description"].toString(), "Playing in mpv");
+
+  QProcess listener;
+  ASSERT_TRUE(listen(listener, 6));
+  pointInto();
+  ASSERT_TRUE(xdotool({"key", "--delay", "200", "Menu", "Down"}));
+  ASSERT_TRUE(waitFor([&] { return menuPlace().has_value(); })) << "no menu came";
+
+  // The window's last child while it is open.
+  const QJsonArray shown = children(children(accessibleTree())[0].toObject());
+  ASSERT_FALSE(shown.isEmpty());
+  const QJsonObject menu = shown.last().toObject();
+  EXPECT_EQ(menu["role"].toString(), "popup menu") << QJsonDocument(menu).toJson().toStdString();
+  QStringList items, checked;
+  for (const auto& entry : children(menu)) {
+    const QJsonObject item = entry.toObject();
+    items << item["name"].toString();
+    EXPECT_EQ(item["role"].toString(), "menu item");
+    EXPECT_TRUE(item["actions"].toArray().contains("Press"));
+    if (item["states"].toArray().contains("checked")) checked << item["name"].toString();
+  }
+  EXPECT_EQ(items, (QStringList{"Alpha", "mpv", "Keep above other windows", "Start at login",
+                                "Dark look", "Light look", "The desktop's look", "Quit"}));
+  EXPECT_EQ(checked, (QStringList{"mpv", "Dark look"})) << "the followed player and the look";
+
+  const QStringList heard = heardBy(listener);
+  const QStringList focused = namesIn(heard, "focus ");
+  EXPECT_EQ(focused, (QStringList{"Alpha", "mpv"})) << heard.join(" | ").toStdString();
+
+  const Run pressed = atspi({"press", "Alpha"});
+  ASSERT_EQ(pressed.exitCode, 0) << pressed.err.toStdString();
+  ASSERT_TRUE(waitFor([&] { return !recordedURLs(record).isEmpty(); }));
+  EXPECT_EQ(recordedURLs(record), QStringList{"vesk://choosePlayer?id=alpha.instance7"});
+  EXPECT_TRUE(waitFor([&] { return !menuPlace(); }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ TEST(HostOptions, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
   const auto windowed = parseHostOptions({"--describe-file", "tree.json", "--width", "400"});
   ASSERT_TRUE(windowed.options) << windowed.error;
   EXPECT_EQ(windowed.options->describeFilePath, "tree.json");
+  EXPECT_EQ(parseHostOptions({"--width", "266"}).options->width, 266.0);
+  // What was given, apart from what a default holds, for a running widget to apply.
+  EXPECT_EQ(windowed.options->given, (std::set<std::string>{"--describe-file", "--width"}));
+  EXPECT_TRUE(parseHostOptions({}).options->given.empty());
   EXPECT_FALSE(windowed.options->headless());
 }
 
@@ -52,6 +57,19 @@ TEST(HostOptions, AboveKeepsTheWindowOverOthersAndAutostartRunsAlone) {
   }
 }
 
+TEST(HostOptions, TheLookIsDarkLightOrAutoInAnyRun) {
+  EXPECT_FALSE(parseHostOptions({}).options->appearance) << "none given: the kept look, else dark";
+  for (const auto& [arguments, look] :
+       std::vector<std::pair<std::vector<std::string>, host::LookChoice>>{
+           {{"--appearance", "dark"}, host::LookChoice::Dark},
+           {{"--appearance=light", "--above"}, host::LookChoice::Light},
+           {{"--snapshot", "s.png", "--appearance", "auto"}, host::LookChoice::Auto}}) {
+    const auto parsed = parseHostOptions(arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->appearance, look);
+  }
+}
+
 TEST(HostOptions, HelpAndVersionWinOverEverythingElseThatParses) {
   EXPECT_EQ(parseHostOptions({"--describe", "--help"}).options->action, HostOptions::Action::Help);
   EXPECT_EQ(parseHostOptions({"--version", "--help"}).options->action, HostOptions::Action::Help);
@@ -61,23 +79,25 @@ TEST(HostOptions, HelpAndVersionWinOverEverythingElseThatParses) {
 }
 
 TEST(HostOptions, BadCommandLinesAreOneClearLine) {
+  const std::string width =
+      "option --width wants a width in points from 266 (the narrowest at which the buttons and "
+      "the times fit) to 4096, not ";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"-x"}, "unknown option \"-x\""},
       {{"picture.png"}, "unexpected argument \"picture.png\""},
       // No "--": the host takes no arguments that it could end options for.
       {{"--", "picture.png"}, "unknown option \"--\""},
-      {{"--width"}, "option --width needs a value: a width in points above 0 and up to 4096"},
-      {{"--width", "0"},
-       "option --width wants a width in points above 0 and up to 4096, not \"0\""},
-      {{"--width", "-5"},
-       "option --width wants a width in points above 0 and up to 4096, not \"-5\""},
-      {{"--width", "1e3"},
-       "option --width wants a width in points above 0 and up to 4096, not \"1e3\""},
-      {{"--width", "320px"},
-       "option --width wants a width in points above 0 and up to 4096, not \"320px\""},
-      {{"--width=nan"},
-       "option --width wants a width in points above 0 and up to 4096, not \"nan\""},
+      {{"--width"},
+       "option --width needs a value: a width in points from 266 (the narrowest at which the "
+       "buttons and the times fit) to 4096"},
+      {{"--width", "0"}, width + "\"0\""},
+      {{"--width", "-5"}, width + "\"-5\""},
+      {{"--width", "1e3"}, width + "\"1e3\""},
+      {{"--width", "320px"}, width + "\"320px\""},
+      {{"--width", "120"}, width + "\"120\""},
+      {{"--width", "265.5"}, width + "\"265.5\""},
+      {{"--width=nan"}, width + "\"nan\""},
       {{"--describe", "--after", "-1"}, "option --after wants seconds from 0 to 3600, not \"-1\""},
       {{"--describe", "--scale", "0"},
        "option --scale wants a scale above 0 and up to 8, not \"0\""},
@@ -95,8 +115,11 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
       {{"--autostart"}, "option --autostart wants on or off"},
       {{"--autostart", "yes"}, "option --autostart wants on or off"},
       {{"--autostart=on", "--above"}, "--autostart goes alone"},
-      {{"--width", "3\x1b[2J"},
-       "option --width wants a width in points above 0 and up to 4096, not \"3\\x1b[2J\""},
+      {{"--appearance"}, "option --appearance wants dark, light or auto"},
+      {{"--appearance", "Dark"}, "option --appearance wants dark, light or auto, not \"Dark\""},
+      {{"--appearance="}, "option --appearance wants dark, light or auto, not \"\""},
+      {{"--autostart=on", "--appearance=light"}, "--autostart goes alone"},
+      {{"--width", "3\x1b[2J"}, width + "\"3\\x1b[2J\""},
   };
   for (const auto& [arguments, error] : cases) {
     const auto parsed = parseHostOptions(arguments);
@@ -108,8 +131,9 @@ TEST(HostOptions, BadCommandLinesAreOneClearLine) {
 
 TEST(HostOptions, TheUsageNamesEveryOption) {
   const std::string usage = host::hostUsageText();
-  for (const char* option : {"--width", "--snapshot", "--after", "--scale", "--describe",
-                             "--describe-file", "--above", "--autostart", "--help", "--version"}) {
+  for (const char* option :
+       {"--width", "--snapshot", "--after", "--scale", "--describe", "--describe-file", "--above",
+        "--autostart", "--appearance", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

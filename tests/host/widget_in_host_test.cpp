@@ -7,7 +7,9 @@
 #include <string>
 
 #include "host/ContentFitting.h"
+#include "host/HostOptions.h"
 #include "host/WidgetHost.h"
+#include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/layout/LayoutEngine.h"
 #include "tests/widget/WidgetFixture.h"
 
@@ -151,6 +153,43 @@ TEST_F(WidgetInHostTest, TheHostsUpdateChangesTheLayoutAtOnce) {
   EXPECT_EQ(shownInWindow(prev).x(), 110);
   EXPECT_LT(window->frame().height(), trackHeight);
   EXPECT_NE(shownInWindow(prev), trackPlace);
+}
+
+// --width refuses less than the narrowest width at which the controls and
+// the time labels fit: found here by laying the real widget out at every
+// width around it, with the widest times a player writes (hours, two
+// digits), and the track layout, whose button row sits in the lines' column.
+TEST_F(WidgetInHostTest, TheNarrowestWidthAllowedIsTheFirstAtWhichTheControlsAndTimesFit) {
+  writeState(R"({"title": "Intro", "artist": "Band", "album": "Record", "elapsed": "59:59:59",
+                 "remaining": "-59:59:59", "ratio": 0.3, "playing": true})");
+  advanceTo(0.6);
+  const auto& slider = dynamic_cast<const appkit::Slider&>(named("seekSlider"));
+  const auto fits = [&](double width) {
+    widgetHost->setWidth(width);
+    const Rect holder = shownInWindow(named("clippedLabelHolder"));
+    for (const char* name : {"prevButton", "pauseButton", "nextButton"}) {
+      const Rect button = shownInWindow(named(name));
+      if (button.minX() < holder.minX() || button.maxX() > holder.maxX()) return false;
+    }
+    for (const char* name : {"elapsedLabel", "remainingLabel"}) {
+      const View& label = named(name);
+      if (label.frame().width() < label.intrinsicContentSize().width) return false;
+      if (shownInWindow(label).minX() < 0 || shownInWindow(label).maxX() > width) return false;
+    }
+    return slider.frame().width() > 2 * slider.knobThickness();
+  };
+  std::optional<double> narrowest;
+  for (double width = 150; width <= 400 && !narrowest; ++width) {
+    if (fits(width)) narrowest = width;
+  }
+  EXPECT_EQ(narrowest, host::kNarrowestWidth);
+  for (const double wider : {host::kNarrowestWidth + 1, 320.0, 1000.0}) {
+    EXPECT_TRUE(fits(wider)) << wider;
+  }
+  // The window itself follows a width given while it runs.
+  widgetHost->setWidth(400);
+  EXPECT_EQ(window->frame().width(), 400);
+  EXPECT_EQ(shownInWindow(named("remainingLabel")).maxX(), 400 - 19);
 }
 
 }  // namespace

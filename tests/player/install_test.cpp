@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -27,7 +28,10 @@ TEST(Install, PutsTheProgramAndADesktopEntryNamingItInTheirPlaces) {
   // Bare: the path holds nothing the desktop-entry rules reserve.
   EXPECT_TRUE(lines.contains("Exec=" + program.filePath() + " %u"))
       << lines.join('\n').toStdString();
-  EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/vesk;"));
+  // It claims no type: out of the box the bridge is the one handler of
+  // vesk://, and the player is made it with xdg-mime or gio.
+  EXPECT_TRUE(lines.filter(QRegularExpression("^MimeType\\s*=")).isEmpty())
+      << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.contains("Type=Application"));
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "PlayerFixture.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandClient.h"
 
 namespace {
@@ -245,6 +246,111 @@ TEST_F(PlayerProgramTest, APlayerAHandlerStartsLeavesTheCallersStreamsAndSession
   ASSERT_EQ(::kill(*pid, SIGTERM), 0);
   EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(PlayerProgramTest, WhateverStandsAtTheLogsNameHoldsNoHandlerUp) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const QString log = runtime() + "/vesk-player.log";
+  const QString victim = runtime() + "/victim";
+  {
+    QFile out(victim);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write("the user's own\n") == 15);
+  }
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;
+    bool replaced;  // by a log of the player's own
+  } const cases[] = {
+      // Opening a FIFO to write waits for a reader, for good.
+      {"a FIFO", [&] { return ::mkfifo(log.toLocal8Bit().constData(), 0600) == 0; }, true},
+      {"a link", [&] { return QFile::link(victim, log); }, true},
+      {"a folder", [&] { return QDir().mkdir(log); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.plant()) << c.what;
+    const Run handed = run({"vesk://next"});
+    EXPECT_EQ(handed.exitCode, 0) << c.what << ": " << handed.err.toStdString();
+    const auto pid = serverProcess();
+    ASSERT_TRUE(pid) << c.what;
+    if (c.replaced) {
+      EXPECT_TRUE(QFileInfo(log).isFile() && !QFileInfo(log).isSymLink()) << c.what;
+      EXPECT_EQ(QFileInfo(QString("/proc/%1/fd/2").arg(*pid)).symLinkTarget(),
+                QFileInfo(log).canonicalFilePath())
+          << c.what;
+    }
+    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+    EXPECT_TRUE(waitFor([&] { return ::waitpid(*pid, nullptr, WNOHANG) == *pid; }));
+    QFile::remove(log);
+    QDir().rmdir(log);
+  }
+  QFile in(victim);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), "the user's own\n");
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Peers that connect and never send a line, each holding a descriptor of the
+// player's until it drops them.
+std::vector<foundation::FileDescriptor> silentPeers(const QString& socket, int count) {
+  std::vector<foundation::FileDescriptor> peers;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = socket.toLocal8Bit();
+  std::copy(path.begin(), path.end(), address.sun_path);
+  for (int i = 0; i < count; ++i) {
+    foundation::FileDescriptor peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      peers.push_back(std::move(peer));
+    }
+  }
+  return peers;
+}
+
+int threadCount(qint64 pid) {
+  return int(
+      QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(PlayerProgramTest, AtALowDescriptorLimitItRefusesClientsButNeverAborts) {
+  // Below what it needs to begin with, it says so.
+  const Run tooFew =
+      runProgram("prlimit", {"--nofile=12", VESK_PLAYER_PROGRAM}, environment(), 10000);
+  EXPECT_EQ(tooFew.exitCode, 1);
+  EXPECT_TRUE(tooFew.err.contains("too few file descriptors")) << tooFew.err.toStdString();
+
+  for (const int limit : {32, 20, 16}) {
+    QProcess player;
+    player.setProcessEnvironment(environment());
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // As `prlimit --nofile=N` from a shell, with only the three streams open.
+    player.setChildProcessModifier([limit] {
+      const rlimit descriptors{rlim_t(limit), rlim_t(limit)};
+      ::setrlimit(RLIMIT_NOFILE, &descriptors);
+      ::close_range(3, ~0U, 0);
+    });
+    player.start(VESK_PLAYER_PROGRAM, {});
+    ASSERT_TRUE(player.waitForStarted()) << limit;
+    ASSERT_TRUE(waitFor([&] { return serverProcess().has_value(); })) << limit;
+    const auto peers = silentPeers(socketPath(), 40);
+    // Commands still come through: a newcomer takes the place of a silent
+    // peer, and the player's writes find the descriptors they need.
+    for (int i = 0; i < 3; ++i) {
+      const Run handed = run({"vesk://next"});
+      EXPECT_EQ(handed.exitCode, 0) << limit << ": " << handed.err.toStdString();
+    }
+    if (limit == 16) {
+      // Once the thread that drew the covers has ended, a new one (a cover
+      // drawn for a change of track) would need a descriptor.
+      EXPECT_TRUE(
+          waitFor([&] { return threadCount(player.processId()) == 1; }, std::chrono::seconds(90)));
+      const QString before = state()["title"].toString();
+      EXPECT_EQ(run({"vesk://next"}).exitCode, 0);
+      EXPECT_TRUE(waitFor([&] { return state()["title"].toString() != before; }));
+    }
+    EXPECT_EQ(player.state(), QProcess::Running) << limit;
+    stop(player);
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << limit;
+  }
 }
 
 TEST_F(PlayerProgramTest, FilesItCannotWriteFailTheCommandAndAreToldOnce) {

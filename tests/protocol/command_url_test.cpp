@@ -112,6 +112,16 @@ TEST(PrintableText, EscapesWhatATerminalWouldActOn) {
       {"\xc0\xaf\xed\xa0\x80", "\"\\xc0\\xaf\\xed\\xa0\\x80\""},
       // U+00A0 and up are text.
       {"\xc2\xa0\xc2\xbf", "\"\xc2\xa0\xc2\xbf\""},
+      // The bidirectional controls would turn the rest of the line around:
+      // ALM, LRM, RLM, LRE to RLO, LRI to PDI.
+      {"a\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f", "\"a\\u061c\\u200e\\u200f\""},
+      {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae",
+       "\"\\u202a\\u202b\\u202c\\u202d\\u202e\""},
+      {"gpj.\xe2\x81\xa6txt\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+       "\"gpj.\\u2066txt\\u2067\\u2068\\u2069\""},
+      // Their neighbours are text: ZWJ, the line separator, the Arabic letters.
+      {"\xe2\x80\x8d\xe2\x80\xa8\xe2\x81\xa0\xd8\x9b\xd8\xa8",
+       "\"\xe2\x80\x8d\xe2\x80\xa8\xe2\x81\xa0\xd8\x9b\xd8\xa8\""},
   };
   for (const Case& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
 }

@@ -236,6 +236,28 @@ TEST_F(ContainerWriterTest, RemovesOnlyTheTemporaryFilesAWriterLeft) {
   EXPECT_EQ(entries(container()), kept);
 }
 
+TEST_F(ContainerWriterTest, AStateLeftPlayingIsPausedAndALinkLeftAlone) {
+  {
+    auto first = writer();
+    ASSERT_TRUE(first.publishState(R"({"title":"Intro","playing":false})"));
+    ASSERT_TRUE(first.publishState(R"({"title":"Intro","playing":true})"));
+  }  // the player is killed: its last record says it plays
+  ASSERT_TRUE(writer().pauseAbandonedState());
+  EXPECT_EQ(readFile(file(kCurrentStateFileName)), R"({"playing":false,"title":"Intro"})");
+  // A last-state file of the dead player's could equal a record by chance.
+  EXPECT_FALSE(readFile(file(kLastStateFileName)));
+  ASSERT_TRUE(writer().pauseAbandonedState());
+  EXPECT_EQ(readFile(file(kCurrentStateFileName)), R"({"playing":false,"title":"Intro"})");
+
+  // What the widget would not read is not read here either.
+  std::ofstream(file("elsewhere")) << R"({"playing":true})";
+  std::filesystem::remove(file(kCurrentStateFileName));
+  std::filesystem::create_symlink(file("elsewhere"), file(kCurrentStateFileName));
+  ASSERT_TRUE(writer().pauseAbandonedState());
+  EXPECT_TRUE(std::filesystem::is_symlink(file(kCurrentStateFileName)));
+  EXPECT_EQ(readFile(file("elsewhere")), R"({"playing":true})");
+}
+
 TEST_F(ContainerWriterTest, RefusesAGroupThatIsNoSinglePathComponent) {
   for (const std::string group : {"", ".", "..", "a/b"}) {
     EXPECT_FALSE(ContainerWriter::make(group)) << group;

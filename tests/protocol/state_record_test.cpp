@@ -25,6 +25,27 @@ TEST(StateRecord, AStateWithNoTrackHoldsOnlyPlaying) {
   EXPECT_EQ(encodeStateRecord(PlaybackState{}), R"({"playing":false})");
 }
 
+// What a player that died left "playing" becomes paused, whatever else any
+// player wrote in it; anything else needs no change.
+TEST(StateRecord, APlayingRecordIsPausedWithTheRestKept) {
+  struct Case {
+    const char* record;
+    std::optional<std::string> paused;
+  } const cases[] = {
+      {R"({"title":"Intro","playing":true,"ratio":0.5,"x-extra":[1]})",
+       R"({"playing":false,"ratio":0.5,"title":"Intro","x-extra":[1]})"},
+      {R"({"playing":true})", R"({"playing":false})"},
+      {R"({"title":"Intro","playing":false})", std::nullopt},
+      {R"({"title":"Intro"})", std::nullopt},
+      {R"({"playing":1})", std::nullopt},
+      {R"({"playing":"true"})", std::nullopt},
+      {R"([{"playing":true}])", std::nullopt},
+      {R"({"playing":tru)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pausedStateRecord(c.record), c.paused) << c.record;
+}
+
 TEST(StateRecord, TimesAsADisplayShowsThem) {
   const std::pair<long long, const char*> elapsed[] = {
       {0, "0:00"},     {5, "0:05"},       {67, "1:07"},      {599, "9:59"},

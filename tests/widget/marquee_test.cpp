@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/AttributedString.h"
 #include "platform/quartz/Transform3D.h"
 #include "tests/widget/WidgetFixture.h"
@@ -315,6 +316,48 @@ TEST_F(MarqueeTimingTest, TheHolderCutsTheTitleOffAtBothEdges) {
   EXPECT_GT(inkBetween(140, 286), 200);
   EXPECT_EQ(inkBetween(121, 135.5), 0);
   EXPECT_EQ(inkBetween(291, 319), 0);
+}
+
+// A change of look redraws everything but leaves what moves alone: a pass
+// goes on from where it stood, and so does the idle switch's move.
+TEST_F(MarqueeTimingTest, AChangeOfLookNeitherRestartsNorMovesAPassOrALayoutMove) {
+  const auto light = appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantLight);
+  const auto dark = appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark);
+  writeState(R"({"title": ")" + std::string(40, 'W') + "\"}");
+  load();
+  window->setAppearance(dark);
+  advanceTo(2.0);  // a second into the pass that started at 1.0
+  layOut();
+  window->displayIfNeeded();
+  const auto& layer = controller->titleLabel->layer();
+  const auto pass = layer->animationForKey("transform");
+  ASSERT_NE(pass, nullptr);
+  ASSERT_NEAR(layer->presentationTransform().m41, -20.0, 1e-6);
+  const std::string shown = controller->titleLabel->stringValue();
+
+  window->setAppearance(light);
+  EXPECT_EQ(layer->animationForKey("transform"), pass);
+  EXPECT_NEAR(layer->presentationTransform().m41, -20.0, 1e-6);
+  clock->setMonotonicNow(2.25);
+  window->displayIfNeeded();
+  const QImage& frame = window->currentFrame();
+  EXPECT_EQ(frame.pixel(0, frame.height() - 1), qRgb(240, 240, 242)) << "drawn in the light look";
+  EXPECT_EQ(layer->animationForKey("transform"), pass);
+  EXPECT_NEAR(layer->presentationTransform().m41, -25.0, 1e-6) << "and goes on at its pace";
+  EXPECT_EQ(controller->titleLabel->stringValue(), shown);
+
+  writeState("{}");
+  advanceTo(2.5);  // the poll switches to the idle layout, over 0.2 s
+  const auto& prev = *controller->prevButton;
+  ASSERT_TRUE(prev.isAnimatingFrame());
+  clock->setMonotonicNow(2.6);
+  const appkit::Rect halfway = prev.presentationFrame();
+  window->setAppearance(dark);
+  window->displayIfNeeded();
+  EXPECT_EQ(prev.presentationFrame(), halfway);
+  EXPECT_TRUE(prev.isAnimatingFrame());
+  clock->setMonotonicNow(2.7);
+  EXPECT_EQ(prev.presentationFrame(), prev.frame()) << "the move ends when it would have";
 }
 
 // A snapshot series of a pass, as the run loop delivers its frames: one frame

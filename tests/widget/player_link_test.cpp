@@ -86,8 +86,9 @@ TEST_F(PlayerLinkTest, ContainerIsAskedForAfreshOnEveryCall) {
 }
 
 // The container is held open between reads; a container that moved, was
-// replaced, became a link or was opened to others is noticed at the next
-// read, which then reads the container the path names now, if any.
+// replaced, became a link or was opened to others, or whose runtime
+// directory was opened to others, is noticed at the next read, which then
+// reads the container the path names now, if any.
 TEST_F(PlayerLinkTest, AHeldContainerThatMovedOrWasReplacedIsLocatedAfresh) {
   write("playbackstate.dat", "one");
   ASSERT_EQ(playbackStateData(false)->view(), "one");
@@ -120,8 +121,17 @@ TEST_F(PlayerLinkTest, AHeldContainerThatMovedOrWasReplacedIsLocatedAfresh) {
          std::ofstream(container) << "x";
        }},
       {"gone", [&] { fs::remove_all(container); }},
+      // The container in it is untouched, but others may now replace it.
+      {"in a runtime directory opened to others",
+       [&] {
+         fs::permissions(runtime,
+                         fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec,
+                         std::filesystem::perm_options::add);
+       }},
   };
   for (const auto& [what, spoil] : spoils) {
+    fs::permissions(runtime, fs::perms::owner_all);
     fs::remove_all(container);
     makeContainer(runtime);
     write("playbackstate.dat", "fine");

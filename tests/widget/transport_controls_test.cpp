@@ -37,6 +37,13 @@ TEST_F(TransportControlsTest, EachButtonSendsItsCommandWithoutActivatingThePlaye
     EXPECT_FALSE(request.activates);
     EXPECT_EQ(request.bundleIdentifier, std::nullopt);
   }
+  // Pressed again while the first still waits for its handler, a step adds
+  // nothing and a toggle takes the first back.
+  using appkit::RepeatedURL;
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened[0].repeated, RepeatedURL::Dropped);
+  EXPECT_EQ(opened[1].repeated, RepeatedURL::Cancels);
+  EXPECT_EQ(opened[3].repeated, RepeatedURL::Dropped);
 }
 
 TEST_F(TransportControlsTest, APressedButtonShowsItsPushedImageUntilReleased) {

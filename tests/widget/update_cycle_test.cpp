@@ -2,6 +2,8 @@
 // artwork is read again.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -122,9 +124,9 @@ TEST_F(UpdateCycleTest, SeekHoldsBackThePositionAndTheTimes) {
 
   advanceTo(3.0);
   EXPECT_EQ(sliderValue(), 0.75);
-  // The seek itself showed the time at the knob, three quarters of 2:00.
-  EXPECT_EQ(elapsedText(), "1:30");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-0:30");
+  // The seek changed nothing else: the labels keep the player's last times.
+  EXPECT_EQ(elapsedText(), "0:30");
+  EXPECT_EQ(controller->remainingLabel->stringValue(), "-1:30");
   EXPECT_FALSE(showsPauseButton());  // "playing" is not held back by a seek
 
   advanceTo(3.5);
@@ -215,6 +217,43 @@ TEST_F(UpdateCycleTest, ATickThatReadsTheSameBytesAppliesNothing) {
   writeState(R"({"title": "Song", "elapsed": "1:43", "playing": true})");
   advanceTo(3.5);
   EXPECT_EQ(elapsedText(), "1:43");
+}
+
+// A window that no tick fell inside (the process stopped, a suspend, a main
+// thread held up): the first tick after it reads the bytes of the tick before
+// the action, with nothing held back, and must still undo what the action
+// showed. Then the poll skips unchanged ticks again.
+TEST_F(UpdateCycleTest, TheFirstTickAfterAWindowNoTickFellInsideAppliesTheFile) {
+  const struct {
+    const char* action;
+    std::function<void(TodayViewController&)> act;
+  } cases[] = {
+      {"toggle", [](TodayViewController& c) { c.togglePlay(c.playButton); }},
+      {"seek",
+       [](TodayViewController& c) {
+         c.seekSlider->setFloatValue(0.75f);
+         c.sliderSeek(c.seekSlider);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    TearDown();
+    SetUp();
+    writeState(R"({"title": "Song", "playing": false, "ratio": 0.25, "elapsed": "0:30",
+                   "remaining": "-1:30"})");
+    load();
+    advanceTo(1.5);      // the last tick before the action
+    c.act(*controller);  // the window ends at 3.5
+    ASSERT_TRUE(showsPauseButton() || sliderValue() == 0.75f);
+    clock->advance(3.03);  // stopped past the window's end: no tick inside it
+    advanceTo(clock->monotonicNow());
+    EXPECT_FALSE(showsPauseButton());
+    EXPECT_EQ(sliderValue(), 0.25f);
+
+    controller->elapsedLabel->setStringValue("by hand");
+    advanceTo(clock->monotonicNow() + 1.0);
+    EXPECT_EQ(elapsedText(), "by hand") << "an unchanged tick applies nothing again";
+  }
 }
 
 // The host's request shows a record the poll never applied; a poll that then
@@ -310,6 +349,28 @@ TEST_F(UpdateCycleTest, ArtworkLoadsOnTheFirstTickAndAgainOnlyWhenItsTimeMovesFo
               (appkit::Size{double(step.shownSide), double(step.shownSide)}))
         << "after writing " << step.side << " at " << step.modifiedAt;
   }
+}
+
+// The artwork's time at the last load is the process's, not a controller's:
+// a second controller whose poll finds the time the first one stored loads
+// nothing, and neither does it when the first has loaded a newer file.
+TEST_F(UpdateCycleTest, TheArtworksTimeIsSharedByEveryControllerOfTheProcess) {
+  writeState(R"({"title": "Song"})");
+  writeArtwork(pngBytes(4, 4), 1'700'000'000);
+  load();
+  const auto second = std::dynamic_pointer_cast<TodayViewController>(
+      notification_center::loadExtension(notification_center::defaultExtensionManifestPath()));
+  ASSERT_NE(second, nullptr);
+  second->view();  // its poll is scheduled behind the first one's
+  advanceTo(0.5);
+  ASSERT_NE(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(second->albumArt->image(), nullptr);
+
+  writeArtwork(pngBytes(8, 8), 1'700'000'001);
+  advanceTo(1.0);
+  ASSERT_NE(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
+  EXPECT_EQ(second->albumArt->image(), nullptr);
 }
 
 TEST_F(UpdateCycleTest, DeletedArtworkIsRetriedOnEveryTickUntilItIsBack) {

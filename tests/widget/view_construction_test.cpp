@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -112,21 +113,26 @@ TEST_F(ViewConstructionTest, StylesTheViews) {
   load();
   const auto& c = *controller;
   using appkit::Color;
-  const Color light = Color::colorWithDeviceWhite(238.0f / 255.0f, 1.0f);
+  // In the dark look, and so in a window that has no look of its own.
+  const auto grey = [](int level) { return Color::colorWithDeviceWhite(level / 255.0f, 1.0f); };
+  const auto dark = appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark);
+  const auto aqua = appkit::Appearance::appearanceNamed(appkit::kAppearanceNameAqua);
   struct Label {
     std::shared_ptr<appkit::TextField> label;
     double size;
     Color color;
   };
   for (const Label& l :
-       {Label{c.titleLabel, 13.5, light}, Label{c.artistLabel, 12.5, light},
-        Label{c.albumLabel, 12.5, Color::colorWithDeviceWhite(139.0f / 255.0f, 1.0f)}}) {
+       {Label{c.titleLabel, 13.5, grey(238)}, Label{c.artistLabel, 12.5, grey(238)},
+        Label{c.albumLabel, 12.5, grey(139)}}) {
     EXPECT_FALSE(l.label->isBezeled());
     EXPECT_FALSE(l.label->isBordered());
     EXPECT_FALSE(l.label->isEditable());
     EXPECT_FALSE(l.label->drawsBackground());
     EXPECT_EQ(l.label->font().pointSize(), l.size);
-    EXPECT_EQ(l.label->textColor(), l.color);
+    ASSERT_TRUE(l.label->textColor());
+    EXPECT_EQ(l.label->textColor()->resolvedIn(*dark), l.color);
+    EXPECT_EQ(l.label->textColor()->resolvedIn(*aqua), l.color);
   }
   EXPECT_EQ(c.titleLabel->font().fontName(), "HelveticaNeue-Medium");
   EXPECT_EQ(c.artistLabel->font(), appkit::Font::systemFontOfSize(12.5));

@@ -11,11 +11,17 @@ constexpr float level(int n) {
 SliderBarFill grey(const foundation::Rect& rect, int n) {
   return SliderBarFill{rect, level(n), level(n), level(n)};
 }
+
+std::array<float, 5> levels(const std::array<int, 5>& greys) {
+  std::array<float, 5> whites{};
+  for (std::size_t i = 0; i < greys.size(); ++i) whites[i] = level(greys[i]);
+  return whites;
+}
 }  // namespace
 
 std::vector<SliderBarStep> sliderBarSteps(const foundation::Rect& barRect,
                                           const foundation::Rect& knobRect,
-                                          double backingScaleFactor) {
+                                          double backingScaleFactor, const SliderBarGreys& greys) {
   const bool highResolution =
       backingScaleFactor > static_cast<double>(kSliderBarHighResolutionAbove);
   const double height = highResolution ? 2.5 : 2.0;
@@ -28,17 +34,15 @@ std::vector<SliderBarStep> sliderBarSteps(const foundation::Rect& barRect,
   if (highResolution) {
     return {
         SliderBarGradient{foundation::Rect(barRect.x(), y0, playedWidth, height),
-                          {level(121), level(182), level(176), level(182), level(121)},
-                          270.0},
+                          levels(greys.playedGradient), 270.0},
         SliderBarGradient{foundation::Rect(mx, y0, unplayedWidth, height),
-                          {level(73), level(100), level(97), level(99), level(76)},
-                          270.0},
+                          levels(greys.unplayedGradient), 270.0},
     };
   }
   return {
-      grey(foundation::Rect(barRect.x(), y0, playedWidth, 1.0), 118),
-      grey(foundation::Rect(barRect.x(), y0 + 1.0, playedWidth, 1.0), 167),
-      grey(foundation::Rect(mx, y0, unplayedWidth, 1.0), 72),
-      grey(foundation::Rect(mx, y0 + 1.0, unplayedWidth, 1.0), 93),
+      grey(foundation::Rect(barRect.x(), y0, playedWidth, 1.0), greys.played[0]),
+      grey(foundation::Rect(barRect.x(), y0 + 1.0, playedWidth, 1.0), greys.played[1]),
+      grey(foundation::Rect(mx, y0, unplayedWidth, 1.0), greys.unplayed[0]),
+      grey(foundation::Rect(mx, y0 + 1.0, unplayedWidth, 1.0), greys.unplayed[1]),
   };
 }

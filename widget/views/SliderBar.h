@@ -30,6 +30,20 @@ struct SliderBarGradient {
 
 using SliderBarStep = std::variant<SliderBarFill, SliderBarGradient>;
 
+// The bar's greys in one look, whole levels over 255: at standard
+// resolution each part's lower and upper row, at high resolution each part's
+// gradient from its top edge to its bottom edge.
+struct SliderBarGreys {
+  std::array<int, 2> played;
+  std::array<int, 2> unplayed;
+  std::array<int, 5> playedGradient;
+  std::array<int, 5> unplayedGradient;
+};
+
+// The widget's own bar, on its dark panel.
+inline constexpr SliderBarGreys kDarkSliderBarGreys{
+    {118, 167}, {72, 93}, {121, 182, 176, 182, 121}, {73, 100, 97, 99, 76}};
+
 // Scale factors strictly above 1.1 in single precision draw the
 // high-resolution bar; 1.1 itself, 1.0 and a window-less 0.0 do not.
 inline constexpr float kSliderBarHighResolutionAbove = 1.1f;
@@ -42,4 +56,5 @@ inline constexpr float kSliderBarHighResolutionAbove = 1.1f;
 // the knob's centre matter.
 std::vector<SliderBarStep> sliderBarSteps(const foundation::Rect& barRect,
                                           const foundation::Rect& knobRect,
-                                          double backingScaleFactor);
+                                          double backingScaleFactor,
+                                          const SliderBarGreys& greys = kDarkSliderBarGreys);

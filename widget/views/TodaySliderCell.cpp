@@ -8,6 +8,7 @@
 #include "platform/appkit/drawing/Gradient.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "widget/views/SliderBar.h"
+#include "widget/views/TodayPalette.h"
 
 namespace {
 struct DrawStep {
@@ -26,13 +27,16 @@ struct DrawStep {
 }  // namespace
 
 void TodaySliderCell::drawBarInside(const appkit::Rect& rect, bool) {
-  // Not set back: the knob, drawn after the bar, comes out in Aqua too.
+  // The window's look, current as drawing starts.
+  const TodayPalette& palette = todayPaletteFor(*appkit::Appearance::currentAppearance());
+  // Not set back: the knob, drawn after the bar, comes out in Aqua too (or,
+  // off the dark panel, in its high-contrast form).
   appkit::Appearance::setCurrentAppearance(
-      appkit::Appearance::appearanceNamed(appkit::kAppearanceNameAqua));
+      appkit::Appearance::appearanceNamed(palette.knobAppearance));
   const auto view = controlView();
   const auto window = view ? view->window() : nullptr;
   const double scale = window ? window->backingScaleFactor() : 0.0;
-  for (const auto& step : sliderBarSteps(rect, knobRectFlipped(false), scale)) {
+  for (const auto& step : sliderBarSteps(rect, knobRectFlipped(false), scale, palette.bar)) {
     std::visit(DrawStep{}, step);
   }
 }

@@ -58,8 +58,9 @@ void ButtonCell::drawWithFrame(const foundation::Rect& cellFrame, View&) {
                              kBezelRadius, kBezelRadius);
     painter->restore();
   }
-  const auto image = displayedImage();
-  if (!image) return;
+  const auto named = displayedImage();
+  if (!named) return;
+  const Image* image = &named->forAppearance(*Appearance::currentAppearance());
   foundation::Rect area = cellFrame;
   if (bordered_) {
     area = foundation::Rect(cellFrame.x() + kBezelMarginX, cellFrame.y() + kBezelMarginY,
@@ -69,7 +70,7 @@ void ButtonCell::drawWithFrame(const foundation::Rect& cellFrame, View&) {
   const foundation::Rect target = imageRectForScaling(image->size(), area, imageScaling_);
   // The alternate image is the highlight when there is one; otherwise a
   // highlight that changes grey darkens the image itself.
-  if (darken && image == image_) {
+  if (darken && named == image_) {
     const auto& representation = image->bestRepresentationForScale(context->backingScaleFactor());
     context->drawImage(darkened(representation.pixels), target);
   } else {

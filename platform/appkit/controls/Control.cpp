@@ -5,14 +5,12 @@
 #include <QPainter>
 
 #include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 
 namespace appkit {
 
 namespace {
-// The widget's own light grey (its title's), a little see-through, so the
-// ring reads on the dark background without outshining the controls.
-const QColor kFocusRingColor(238, 238, 238, 210);
 constexpr double kFocusRingWidth = 1.5;
 constexpr double kFocusRingRadius = 5.0;
 
@@ -84,8 +82,12 @@ Size Control::intrinsicContentSize() const {
 }
 
 void Control::drawRect(const Rect&) {
+  // The ring is the view's look's, whatever look the cell made current.
+  const auto appearance = Appearance::currentAppearance();
   cell()->drawWithFrame(bounds(), *this);
-  if (hasKeyboardFocus()) drawFocusRing(focusRingRect());
+  if (!hasKeyboardFocus()) return;
+  Appearance::setCurrentAppearance(appearance);
+  drawFocusRing(focusRingRect());
 }
 
 bool Control::keyDown(const KeyEvent&) {
@@ -121,7 +123,8 @@ void Control::drawFocusRing(const Rect& rect) {
   QPainter* painter = context->graphicsPort();
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
-  painter->setPen(QPen(kFocusRingColor, kFocusRingWidth));
+  painter->setPen(
+      QPen(Appearance::currentAppearance()->focusRingColor().qcolor(), kFocusRingWidth));
   painter->setBrush(Qt::NoBrush);
   // Inset by half the pen, so the whole ring lies inside the control.
   const double inset = kFocusRingWidth / 2.0;

@@ -63,6 +63,10 @@ void ImageView::setImageScaling(ImageScaling scaling) {
   setNeedsDisplay(true);
 }
 
+void ImageView::mouseDown(const Event& event) {
+  if (event.clickCount == 2 && doubleClickAction_) doubleClickAction_();
+}
+
 Size ImageView::intrinsicContentSize() const {
   if (!image_) return Size{kViewNoIntrinsicMetric, kViewNoIntrinsicMetric};
   return image_->size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -44,8 +45,14 @@ class ImageView : public View {
   // from one of its own representations.
   const QImage& scaledImageCache() const { return scaled_; }
 
+  // Run when the view is double-clicked; empty for nothing.
+  void setDoubleClickAction(std::function<void()> action) {
+    doubleClickAction_ = std::move(action);
+  }
+
   Size intrinsicContentSize() const override;
   void drawRect(const Rect& dirtyRect) override;
+  void mouseDown(const Event& event) override;
 
  private:
   void show(std::shared_ptr<Image> image);
@@ -53,6 +60,7 @@ class ImageView : public View {
   std::shared_ptr<Image> image_;
   std::shared_ptr<Image> shown_;
   ImageScaling scaling_ = ImageScaling::ProportionallyDown;
+  std::function<void()> doubleClickAction_;
   // The last scaled copy, for the representation, the part of it shown and
   // the pixel size it was made for.
   QImage scaled_;

@@ -53,6 +53,7 @@ void Slider::moveKnobCenterTo(double x) {
   const double value = cell()->valueForKnobCenterX(x);
   if (value == doubleValue()) return;
   setDoubleValue(value);
+  ++userChanges_;
   if (isContinuous()) sendAction();
 }
 
@@ -117,7 +118,9 @@ void Slider::moveValueTo(double value) {
   setDoubleValue(value);
   // A value change from the keyboard or a screen reader is one whole change,
   // sent whether or not the slider is continuous.
-  if (doubleValue() != before) sendAction();
+  if (doubleValue() == before) return;
+  ++userChanges_;
+  sendAction();
 }
 
 Rect Slider::focusRingRect() const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/appkit/controls/Control.h"
 #include "platform/appkit/controls/SliderCell.h"
@@ -38,6 +41,21 @@ class Slider : public Control {
   bool keyDown(const KeyEvent& event) override;
   // Sets the value as the user would, sending the action when it changed.
   void moveValueTo(double value);
+  // How many times the user has changed the value (dragging, keys, a screen
+  // reader), so that what tells a screen reader of changes can tell the
+  // user's own from the program's.
+  std::uint64_t userChanges() const { return userChanges_; }
+
+  // --- screen readers ---
+  // The value a screen reader reads at the slider's maximum, the slider's
+  // minimum reading 0 (a track's length in seconds, so that the value reads
+  // as a time), asked afresh each time; none reads the slider's own range.
+  std::optional<double> accessibilityValueSpan() const {
+    return valueSpan_ ? valueSpan_() : std::nullopt;
+  }
+  void setAccessibilityValueSpanProvider(std::function<std::optional<double>()> provider) {
+    valueSpan_ = std::move(provider);
+  }
 
  protected:
   // A ring around the knob.
@@ -50,6 +68,8 @@ class Slider : public Control {
 
   bool tracking_ = false;
   double grabOffset_ = 0.0;  // from the knob's centre to where it was grabbed
+  std::uint64_t userChanges_ = 0;
+  std::function<std::optional<double>()> valueSpan_;
 };
 
 }  // namespace appkit

@@ -113,10 +113,11 @@ void SliderCell::drawKnob(const Rect& knobRect) {
   QPainter* painter = context->graphicsPort();
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
-  painter->setPen(QPen(appearance->knobBorderColor().qcolor(), 0.5));
+  const double pen = appearance->knobBorderWidth();
+  painter->setPen(QPen(appearance->knobBorderColor().qcolor(), pen));
   painter->setBrush(appearance->knobColor().qcolor());
-  painter->drawEllipse(QRectF(knobRect.x() + 0.25, knobRect.y() + 0.25, knobRect.width() - 0.5,
-                              knobRect.height() - 0.5));
+  painter->drawEllipse(QRectF(knobRect.x() + pen / 2.0, knobRect.y() + pen / 2.0,
+                              knobRect.width() - pen, knobRect.height() - pen));
   painter->restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
@@ -72,12 +73,12 @@ void TextField::setFont(const Font& font) {
 }
 
 void TextField::setTextColor(std::optional<Color> color) {
-  textColor_ = color;
+  textColor_ = std::move(color);
   restyle();
 }
 
 void TextField::setBackgroundColor(std::optional<Color> color) {
-  backgroundColor_ = color;
+  backgroundColor_ = std::move(color);
   setNeedsDisplay(true);
 }
 

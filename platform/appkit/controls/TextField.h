@@ -65,10 +65,6 @@ class TextField : public View {
   void setAccessibilityLabelProvider(std::function<std::string()> provider) {
     accessibilityLabel_ = std::move(provider);
   }
-  // The text shown in a tooltip while the pointer rests on the field; empty
-  // for none. Asked when the tooltip is about to show.
-  std::string toolTip() const { return toolTip_ ? toolTip_() : std::string(); }
-  void setToolTipProvider(std::function<std::string()> provider) { toolTip_ = std::move(provider); }
 
  private:
   void restyle();
@@ -89,7 +85,6 @@ class TextField : public View {
   bool editable_ = true;
   bool drawsBackground_ = false;
   std::function<std::string()> accessibilityLabel_;
-  std::function<std::string()> toolTip_;
 };
 
 }  // namespace appkit

@@ -1,12 +1,15 @@
 #include "platform/appkit/desktop/AccessibleView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "platform/appkit/View.h"
 #include "platform/appkit/controls/Button.h"
 #include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/drawing/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
@@ -14,6 +17,19 @@ namespace appkit {
 namespace {
 // The slider's arrow step, as a screen reader reads it.
 constexpr double kStepShare = 0.01;
+
+// The slider's value as a screen reader reads it: on a span of its own (a
+// track's length) when the slider gives one and its range is not empty.
+struct Reading {
+  std::optional<double> span;
+  double perValue = 1.0;  // read units per unit of the slider's value
+};
+Reading readingOf(const Slider& slider) {
+  const auto span = slider.accessibilityValueSpan();
+  const double range = slider.maxValue() - slider.minValue();
+  if (!span || !(*span > 0.0) || !std::isfinite(*span) || !(range > 0.0)) return {};
+  return {span, *span / range};
+}
 
 QString qstring(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -41,7 +57,8 @@ QString AccessibleView::text(QAccessible::Text t) const {
   const auto shown = view();
   if (!shown) return {};
   if (const auto* field = dynamic_cast<const TextField*>(shown.get())) {
-    return t == QAccessible::Name ? qstring(field->accessibilityLabel()) : QString();
+    // Cut as its tooltip is: the bus carries no megabyte titles.
+    return t == QAccessible::Name ? qstring(readableText(field->accessibilityLabel())) : QString();
   }
   const auto* control = dynamic_cast<const Control*>(shown.get());
   if (!control) return {};
@@ -116,7 +133,10 @@ void AccessibleView::doAction(const QString& actionName) {
 
 QVariant AccessibleView::currentValue() const {
   const auto slider = std::dynamic_pointer_cast<Slider>(view());
-  return slider ? QVariant(slider->doubleValue()) : QVariant();
+  if (!slider) return {};
+  const Reading reading = readingOf(*slider);
+  return reading.span ? (slider->doubleValue() - slider->minValue()) * reading.perValue
+                      : slider->doubleValue();
 }
 
 void AccessibleView::setCurrentValue(const QVariant& value) {
@@ -124,22 +144,29 @@ void AccessibleView::setCurrentValue(const QVariant& value) {
   bool number = false;
   const double wanted = value.toDouble(&number);
   if (!slider || !number || slider->isHiddenOrHasHiddenAncestor()) return;
-  foundation::RunLoop::deliver([&] { slider->moveValueTo(wanted); });
+  const Reading reading = readingOf(*slider);
+  const double target = reading.span ? slider->minValue() + wanted / reading.perValue : wanted;
+  foundation::RunLoop::deliver([&] { slider->moveValueTo(target); });
 }
 
 QVariant AccessibleView::maximumValue() const {
   const auto slider = std::dynamic_pointer_cast<Slider>(view());
-  return slider ? QVariant(slider->maxValue()) : QVariant();
+  if (!slider) return {};
+  const Reading reading = readingOf(*slider);
+  return reading.span ? *reading.span : slider->maxValue();
 }
 
 QVariant AccessibleView::minimumValue() const {
   const auto slider = std::dynamic_pointer_cast<Slider>(view());
-  return slider ? QVariant(slider->minValue()) : QVariant();
+  if (!slider) return {};
+  return readingOf(*slider).span ? 0.0 : slider->minValue();
 }
 
 QVariant AccessibleView::minimumStepSize() const {
   const auto slider = std::dynamic_pointer_cast<Slider>(view());
-  return slider ? QVariant(kStepShare * (slider->maxValue() - slider->minValue())) : QVariant();
+  if (!slider) return {};
+  const Reading reading = readingOf(*slider);
+  return kStepShare * (reading.span ? *reading.span : slider->maxValue() - slider->minValue());
 }
 
 }  // namespace appkit

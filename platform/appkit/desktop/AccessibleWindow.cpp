@@ -9,7 +9,10 @@
 
 #include "platform/appkit/View.h"
 #include "platform/appkit/controls/Control.h"
+#include "platform/appkit/controls/Slider.h"
+#include "platform/appkit/desktop/AccessibleNotice.h"
 #include "platform/appkit/desktop/AccessibleView.h"
+#include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 
@@ -108,44 +111,99 @@ void AccessibleWindow::forgetGoneViews() const {
   }
 }
 
-void AccessibleWindow::announceChanges() {
-  if (!QAccessible::isActive() || !surface_) return;
+AccessibleWindow::Seen AccessibleWindow::observe(AccessibleView& accessible) const {
+  const auto slider = std::dynamic_pointer_cast<Slider>(accessible.view());
+  return Seen{accessible.text(QAccessible::Name), accessible.text(QAccessible::Value),
+              accessible.currentValue().toDouble(), bool(accessible.state().focused),
+              slider ? slider->userChanges() : 0};
+}
+
+void AccessibleWindow::announceChanges(const Teller& teller) {
+  if (!surface_) return;
   forgetGoneViews();
+  const auto tell = [&teller](QAccessibleEvent&& event) { teller(event); };
+
+  const bool active = surface_->isActive();
+  const QString name = text(QAccessible::Name);
+  if (toldName_ && *toldName_ != name) {
+    tell(QAccessibleEvent(this, QAccessible::NameChanged));
+    // What the window shows changed while the user is at it (a new track):
+    // said once, as the bridge's name change cannot be.
+    if (active && !contentName().empty()) {
+      AccessibleNotice* speaking = notice();
+      speaking->setWords(name);
+      tell(QAccessibleEvent(speaking, QAccessible::ObjectShow));
+    }
+  }
+  toldName_ = name;
+  const bool activated = active && !wasActive_;
+  wasActive_ = active;
+
+  if (const QString description = text(QAccessible::Description); description != description_) {
+    description_ = description;
+    tell(QAccessibleEvent(this, QAccessible::DescriptionChanged));
+  }
+
   std::map<const View*, Seen> now;
+  // A control that loses the focus is told of after the one that takes it,
+  // so that a screen reader, already at the new one, does not speak it.
+  std::vector<std::pair<AccessibleView*, Seen>> leftBehind;
   for (const auto& view : shownViews()) {
     AccessibleView* accessible = accessibleFor(view);
-    Seen seen{accessible->text(QAccessible::Name), accessible->text(QAccessible::Value),
-              accessible->currentValue().toDouble(), bool(accessible->state().focused)};
+    Seen seen = observe(*accessible);
     const auto before = seen_.find(view.get());
     if (before == seen_.end()) {
-      QAccessibleEvent shown(accessible, QAccessible::ObjectShow);
-      QAccessible::updateAccessibility(&shown);
-    } else {
-      if (before->second.name != seen.name) {
-        QAccessibleEvent named(accessible, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&named);
-      }
-      if (before->second.number != seen.number || before->second.value != seen.value) {
-        QAccessibleValueChangeEvent changed(accessible, seen.number);
-        QAccessible::updateAccessibility(&changed);
-      }
+      tell(QAccessibleEvent(accessible, QAccessible::ObjectShow));
+      if (seen.focused) tell(QAccessibleEvent(accessible, QAccessible::Focus));
+      now.emplace(view.get(), std::move(seen));
+      continue;
     }
-    if (seen.focused && (before == seen_.end() || !before->second.focused)) {
-      QAccessibleEvent focus(accessible, QAccessible::Focus);
-      QAccessible::updateAccessibility(&focus);
+    const Seen& told = before->second;
+    if (told.name != seen.name) tell(QAccessibleEvent(accessible, QAccessible::NameChanged));
+    const bool valueMoved = told.value != seen.value || told.number != seen.number;
+    // At it still: focused now and before, in a window active before too
+    // (a control focused anew, or in a window just activated, is told of
+    // first and read then).
+    const bool attended = active && !activated && seen.focused && told.focused;
+    if (valueMoved && attended && seen.userChanges == told.userChanges) {
+      seen.value = told.value;  // kept back, told later
+      seen.number = told.number;
+    } else if (valueMoved && told.focused && !seen.focused) {
+      leftBehind.emplace_back(accessible, told);
+    } else if (valueMoved) {
+      tellValue(teller, accessible, told, seen);
+    }
+    if (seen.focused && (!told.focused || activated)) {
+      tell(QAccessibleEvent(accessible, QAccessible::Focus));
     }
     now.emplace(view.get(), std::move(seen));
+  }
+  for (const auto& [accessible, told] : leftBehind) {
+    tellValue(teller, accessible, told, now.at(accessible->view().get()));
   }
   for (const auto& [view, seen] : seen_) {
     if (now.count(view)) continue;
     const auto known = made_.find(view);
     if (known == made_.end()) continue;
     if (auto* accessible = QAccessible::accessibleInterface(known->second)) {
-      QAccessibleEvent hidden(accessible, QAccessible::ObjectHide);
-      QAccessible::updateAccessibility(&hidden);
+      tell(QAccessibleEvent(accessible, QAccessible::ObjectHide));
     }
   }
   seen_ = std::move(now);
+}
+
+void AccessibleWindow::tellValue(const Teller& tell, AccessibleView* accessible, const Seen& told,
+                                 const Seen& now) {
+  if (told.number != now.number || told.value != now.value) {
+    QAccessibleValueChangeEvent changed(accessible, now.number);
+    tell(changed);
+  }
+  // Qt's bridge carries no value text: the description carries it, and its
+  // change lets screen readers drop the one they keep.
+  if (told.value != now.value) {
+    QAccessibleEvent described(accessible, QAccessible::DescriptionChanged);
+    tell(described);
+  }
 }
 
 QAccessibleInterface* AccessibleWindow::focusChild() const {
@@ -167,26 +225,68 @@ QAccessibleInterface* AccessibleWindow::parent() const {
   return QAccessible::queryAccessibleInterface(qApp);
 }
 
+QAccessibleInterface* AccessibleWindow::openMenu() const {
+  const MenuWindow* menu = surface_ ? surface_->owner().shownMenu() : nullptr;
+  return menu ? menu->accessibleMenu() : nullptr;
+}
+
 QAccessibleInterface* AccessibleWindow::child(int index) const {
   const auto views = shownViews();
-  if (index < 0 || index >= static_cast<int>(views.size())) return nullptr;
+  // The open menu comes after the views.
+  if (index == static_cast<int>(views.size())) return openMenu();
+  if (index < 0 || index > static_cast<int>(views.size())) return nullptr;
   return accessibleFor(views[std::size_t(index)]);
 }
 
 int AccessibleWindow::childCount() const {
-  return static_cast<int>(shownViews().size());
+  return static_cast<int>(shownViews().size()) + (openMenu() ? 1 : 0);
 }
 
 int AccessibleWindow::indexOfChild(const QAccessibleInterface* child) const {
+  const auto views = shownViews();
+  if (child && child == openMenu()) return static_cast<int>(views.size());
   const auto* ours = dynamic_cast<const AccessibleView*>(child);
   if (!ours) return -1;
-  const auto views = shownViews();
   const auto at = std::find(views.begin(), views.end(), ours->view());
   return at == views.end() ? -1 : static_cast<int>(at - views.begin());
 }
 
+AccessibleNotice* AccessibleWindow::notice() {
+  if (auto* made = static_cast<AccessibleNotice*>(QAccessible::accessibleInterface(noticeId_))) {
+    return made;
+  }
+  auto* made = new AccessibleNotice(surface_.data());
+  noticeId_ = QAccessible::registerAccessibleInterface(made);
+  return made;
+}
+
+std::string AccessibleWindow::contentName() const {
+  std::string name;
+  if (!surface_) return name;
+  std::function<void(const View&)> walk = [&](const View& view) {
+    if (view.isHidden()) return;
+    name = view.accessibilityWindowName();
+    for (auto it = view.subviews().begin(); name.empty() && it != view.subviews().end(); ++it) {
+      walk(**it);
+    }
+  };
+  if (const auto content = surface_->owner().contentView()) walk(*content);
+  return name;
+}
+
 QString AccessibleWindow::text(QAccessible::Text t) const {
-  return t == QAccessible::Name && surface_ ? surface_->title() : QString();
+  if (!surface_) return {};
+  switch (t) {
+    case QAccessible::Name: {
+      const std::string name = contentName();
+      return name.empty() ? surface_->title()
+                          : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    case QAccessible::Description:
+      return QString::fromStdString(surface_->owner().accessibilityDescription());
+    default:
+      return {};
+  }
 }
 
 QRect AccessibleWindow::rect() const {

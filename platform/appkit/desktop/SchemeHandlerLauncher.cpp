@@ -1,7 +1,12 @@
 #include "platform/appkit/desktop/SchemeHandlerLauncher.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,8 +21,8 @@ namespace appkit {
 
 namespace {
 
-// How long the queue waits for a handler that keeps running.
-constexpr auto kPatience = std::chrono::seconds(1);
+// How long handlers that were asked to end (SIGTERM) have before they are made to.
+constexpr auto kTermination = std::chrono::milliseconds(500);
 // How often children that no thread watches are checked for; there are such
 // children only after a thread could not be started.
 constexpr auto kUnwatchedCheck = std::chrono::seconds(1);
@@ -39,12 +44,26 @@ bool reap(pid_t pid, int options) {
   return result != 0;
 }
 
+// This process, for its handlers to compare their parent with.
+pid_t launcherProcess = 0;
+// The launcher, once made; stopLaunching() makes none.
+std::atomic<SchemeHandlerLauncher*> made{nullptr};
+
+// Runs in the handler between fork and exec, so it may only make system
+// calls: the handler is ended when the launcher's thread (which lives as
+// long as the process) goes, by a crash or a kill too.
+void endWithTheLauncher(gpointer) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != launcherProcess) ::_exit(1);  // it went before the call
+}
+
 }  // namespace
 
 struct SchemeHandlerLauncher::Launch {
   std::unique_ptr<GAppInfo, GObjectRelease> handler;
   std::string uri;
   bool activates;
+  RepeatedURL repeated;
   // Made on the calling thread with its own copy of the environment.
   std::unique_ptr<GAppLaunchContext, GObjectRelease> context;
 };
@@ -75,8 +94,17 @@ std::unique_ptr<GAppLaunchContext, GObjectRelease> launchContext(const GioLibrar
 }  // namespace
 
 SchemeHandlerLauncher& SchemeHandlerLauncher::sharedLauncher() {
-  static auto* launcher = new SchemeHandlerLauncher;
+  static auto* launcher = [] {
+    launcherProcess = ::getpid();
+    auto* first = new SchemeHandlerLauncher;
+    made.store(first);
+    return first;
+  }();
   return *launcher;
+}
+
+void SchemeHandlerLauncher::stopLaunching() {
+  if (SchemeHandlerLauncher* launcher = made.load()) launcher->stop();
 }
 
 bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
@@ -90,11 +118,12 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
                                 (*request.bundleIdentifier + ".desktop").c_str()))
                           : gio->appInfoGetDefaultForUriScheme(request.url.scheme().c_str());
   if (!handler) return false;
-  auto launch = std::make_unique<Launch>(Launch{decltype(Launch::handler)(handler),
-                                                request.url.absoluteString(), request.activates,
-                                                launchContext(*gio, request.activates)});
+  auto launch = std::make_unique<Launch>(
+      Launch{decltype(Launch::handler)(handler), request.url.absoluteString(), request.activates,
+             request.repeated, launchContext(*gio, request.activates)});
 
   const std::lock_guard lock(mutex_);
+  if (stopped_) return false;
   if (!started_) {
     try {
       std::thread([this] { run(); }).detach();
@@ -107,9 +136,21 @@ bool SchemeHandlerLauncher::open(const URLOpenRequest& request) {
   // before it starts it.
   if (!queue_.empty() && replaces(*launch, *queue_.back())) {
     queue_.back() = std::move(launch);
-  } else {
-    queue_.push_back(std::move(launch));
+    return true;
   }
+  if (launch->repeated != RepeatedURL::Queued) {
+    const auto same = std::find_if(queue_.begin(), queue_.end(),
+                                   [&](const auto& waiting) { return repeats(*launch, *waiting); });
+    if (same != queue_.end()) {
+      // A burst of one command leaves one waiting; a toggle pressed twice
+      // while its handler waited leaves nothing to do. Different commands
+      // keep their order.
+      if (launch->repeated == RepeatedURL::Cancels) queue_.erase(same);
+      if (queue_.empty() && !busy_) idle_.notify_all();
+      return true;
+    }
+  }
+  queue_.push_back(std::move(launch));
   wake_.notify_one();
   return true;
 }
@@ -136,27 +177,40 @@ bool SchemeHandlerLauncher::replaces(const Launch& arriving, const Launch& waiti
          supersedes(waiting.uri, arriving.uri);
 }
 
+bool SchemeHandlerLauncher::repeats(const Launch& arriving, const Launch& waiting) {
+  return arriving.uri == waiting.uri && arriving.activates == waiting.activates &&
+         arriving.repeated == waiting.repeated &&
+         GioLibrary::shared()->appInfoEqual(arriving.handler.get(), waiting.handler.get());
+}
+
 void SchemeHandlerLauncher::waitUntilIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+bool SchemeHandlerLauncher::awaitedRunning() const {
+  return std::any_of(running_.begin(), running_.end(),
+                     [this](const Handler& handler) { return handler.launch == awaited_; });
+}
+
 void SchemeHandlerLauncher::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    const auto hasWork = [this] { return !queue_.empty(); };
+    // Work is a URL waiting and room for one more handler.
+    const auto hasWork = [this] {
+      return !queue_.empty() && running_.size() + unwatched_.size() < kMostHandlers;
+    };
     if (unwatched_.empty()) {
       wake_.wait(lock, hasWork);
     } else {
       wake_.wait_for(lock, kUnwatchedCheck, hasWork);
       reapUnwatched();
-      if (queue_.empty()) continue;
+      if (!hasWork()) continue;
     }
     std::unique_ptr<Launch> launch = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
     awaited_ = ++launches_;
-    running_ = 0;
 
     lock.unlock();
     const std::vector<pid_t> children = start(*launch);
@@ -164,14 +218,39 @@ void SchemeHandlerLauncher::run() {
     lock.lock();
 
     for (const pid_t child : children) {
-      if (!watch(child, awaited_)) unwatched_.push_back(child);
+      if (!watch(child)) unwatched_.push_back(child);
     }
+    // Launched as the process ends: not one is to stay.
+    if (stopped_) signalHandlers(SIGTERM);
     // A launch that failed or went over D-Bus leaves no child: then at once.
-    wake_.wait_for(lock, kPatience, [this] { return running_ == 0; });
+    wake_.wait_for(lock, kPatience, [this] { return !awaitedRunning(); });
     awaited_ = 0;
     busy_ = false;
     if (queue_.empty()) idle_.notify_all();
   }
+}
+
+void SchemeHandlerLauncher::stop() {
+  std::unique_lock lock(mutex_);
+  stopped_ = true;
+  queue_.clear();
+  idle_.notify_all();
+  // The last command's handler may still be on its way to the player.
+  auto graceEnd = std::chrono::steady_clock::now();
+  for (const Handler& handler : running_)
+    graceEnd = std::max(graceEnd, handler.started + kPatience);
+  const auto none = [this] { return running_.empty() && unwatched_.empty(); };
+  ended_.wait_until(lock, graceEnd, none);
+  if (none()) return;
+  signalHandlers(SIGTERM);
+  ended_.wait_for(lock, kTermination, none);
+  signalHandlers(SIGKILL);
+}
+
+void SchemeHandlerLauncher::signalHandlers(int signal) {
+  reapUnwatched();
+  for (const Handler& handler : running_) ::kill(handler.pid, signal);
+  for (const pid_t pid : unwatched_) ::kill(pid, signal);
 }
 
 std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
@@ -194,30 +273,38 @@ std::vector<pid_t> SchemeHandlerLauncher::start(const Launch& launch) {
   // The handler's program is looked for on the PATH of the copied environment.
   const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_DO_NOT_REAP_CHILD);
   gio.desktopAppInfoLaunchUrisAsManager(reinterpret_cast<GDesktopAppInfo*>(launch.handler.get()),
-                                        &uris, context, flags, nullptr, nullptr, started, &children,
-                                        nullptr);
+                                        &uris, context, flags, endWithTheLauncher, nullptr, started,
+                                        &children, nullptr);
   return children;
 }
 
-bool SchemeHandlerLauncher::watch(pid_t pid, std::uint64_t launch) {
-  ++running_;
+bool SchemeHandlerLauncher::watch(pid_t pid) {
+  running_.push_back({pid, awaited_, std::chrono::steady_clock::now()});
   try {
-    // Blocks in waitpid for this child alone: reaped the moment it ends, with
-    // no polling, however long it runs.
-    std::thread([this, pid, launch] {
-      reap(pid, 0);
+    // Blocks for this child alone, with no polling however long it runs,
+    // and reaps it under the lock: until then its number is still its own,
+    // and stop() may signal it.
+    std::thread([this, pid] {
+      siginfo_t info{};
+      while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+      }
       const std::lock_guard lock(mutex_);
-      if (awaited_ == launch && --running_ == 0) wake_.notify_one();
+      reap(pid, 0);
+      std::erase_if(running_, [pid](const Handler& handler) { return handler.pid == pid; });
+      wake_.notify_one();
+      ended_.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    --running_;
+    running_.pop_back();
     return false;
   }
   return true;
 }
 
 void SchemeHandlerLauncher::reapUnwatched() {
-  std::erase_if(unwatched_, [](pid_t pid) { return reap(pid, WNOHANG); });
+  if (std::erase_if(unwatched_, [](pid_t pid) { return reap(pid, WNOHANG); }) > 0) {
+    ended_.notify_all();
+  }
 }
 
 }  // namespace appkit

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,9 +21,15 @@ namespace appkit {
 // Every launch is a process of its own and processes started back to back
 // race, so URLs wait in a queue: the next handler starts once the previous one
 // has exited, or after at most a second, since the first one may be the
-// long-lived application itself. Nothing is dropped, and the order of what is
-// sent never changes; only a URL that merely restates the one queued before it
-// with a newer query takes its place (see supersedes).
+// long-lived application itself. The order of what is sent never changes;
+// a URL that merely restates the one queued before it with a newer query
+// takes its place (see supersedes), and one opened again while it still
+// waits is dropped or cancels it when the opener asks so (RepeatedURL).
+//
+// Commands must not outlive the intent: at most kMostHandlers handlers run
+// at once (the queue waits for one to end), and a handler is ended when the
+// process ends (SIGTERM from the kernel as the launcher's thread goes, or
+// after a grace from stopLaunching()).
 //
 // GIO's launching may wait without limit (it connects to the session bus on
 // the calling thread), so the launches and the waits for their children run on
@@ -33,6 +40,11 @@ namespace appkit {
 // to build it.
 class SchemeHandlerLauncher {
  public:
+  // How long the queue waits for a handler that keeps running.
+  static constexpr auto kPatience = std::chrono::seconds(1);
+  // Handlers alive at once, at most: hung ones hold the next back.
+  static constexpr std::size_t kMostHandlers = 4;
+
   // The process-wide launcher, made on first use and never destroyed: its
   // worker and the threads reaping its children refer to it to the end.
   static SchemeHandlerLauncher& sharedLauncher();
@@ -41,8 +53,8 @@ class SchemeHandlerLauncher {
   SchemeHandlerLauncher& operator=(const SchemeHandlerLauncher&) = delete;
 
   // Looks up the handler now and queues the launch; false when there is no
-  // handler (or no worker could be started). A launch that then fails is
-  // skipped. Never waits for a launch.
+  // handler (or no worker could be started, or launching has stopped). A
+  // launch that then fails is skipped. Never waits for a launch.
   bool open(const URLOpenRequest& request);
 
   // Whether `arriving`, queued directly behind `waiting` (a URL not yet
@@ -56,35 +68,55 @@ class SchemeHandlerLauncher {
   // waiting for its handler. For measurements; the widget never calls it.
   void waitUntilIdle();
 
+  // For the end of the process, where no handler may stay behind: drops
+  // what waits, gives each handler still running the rest of its first
+  // second (the last command's may be on its way), then ends the rest
+  // (SIGTERM, and SIGKILL a little later). Opens after it fail. Nothing
+  // happens when the process never opened a URL.
+  static void stopLaunching();
+
  private:
   struct Launch;
+  struct Handler {
+    pid_t pid;
+    std::uint64_t launch;
+    std::chrono::steady_clock::time_point started;
+  };
 
   SchemeHandlerLauncher() = default;
   ~SchemeHandlerLauncher() = default;
 
   // Whether the launch queued now takes the place of the one waiting last.
   static bool replaces(const Launch& arriving, const Launch& waiting);
+  // Whether the two are the same URL for the same handler, asked the same way.
+  static bool repeats(const Launch& arriving, const Launch& waiting);
   // The worker's loop; it never returns.
   void run();
   // Launches through GIO and answers the children it left, if any.
   static std::vector<pid_t> start(const Launch& launch);
   // Starts a thread that reaps the child when it ends and tells the worker;
   // false when no thread could be started.
-  bool watch(pid_t pid, std::uint64_t launch);
+  bool watch(pid_t pid);
   // Reaps, without waiting, the children no thread could be started for.
   void reapUnwatched();
+  // Whether a child of the launch awaited still runs.
+  bool awaitedRunning() const;
+  void stop();
+  // Signals every handler still running; under the lock, so none of them
+  // has been reaped (and its number perhaps given to another process).
+  void signalHandlers(int signal);
 
   std::mutex mutex_;
   std::condition_variable wake_;  // the worker waits on it, alone
   std::condition_variable idle_;
+  std::condition_variable ended_;  // a handler has ended
   std::deque<std::unique_ptr<Launch>> queue_;
   bool started_ = false;  // whether the worker runs
   bool busy_ = false;     // whether the worker is launching or waiting for a child
+  bool stopped_ = false;  // stopLaunching() was called
   std::uint64_t launches_ = 0;
-  // The launch whose children the worker waits for (0 for none), and how many
-  // of them are still running.
-  std::uint64_t awaited_ = 0;
-  int running_ = 0;
+  std::uint64_t awaited_ = 0;     // the launch whose children the worker waits for (0 for none)
+  std::vector<Handler> running_;  // watched, not yet reaped
   std::vector<pid_t> unwatched_;
 };
 

@@ -1,12 +1,13 @@
 #include "platform/appkit/desktop/ToolTipWindow.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/appkit/desktop/ScreenPlacement.h"
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/Font.h"
 
 namespace appkit {
@@ -14,11 +15,6 @@ namespace appkit {
 namespace {
 constexpr double kPadding = 6.0;
 constexpr double kWidestText = 360.0;
-// The widget's own dark and light greys.
-const QColor kBackground(44, 44, 46);
-const QColor kBorder(90, 90, 94);
-const QColor kTextColor(238, 238, 238);
-
 QFont toolTipFont() {
   QFont font = Font::systemFontOfSize(12).qfont();
   font.setPixelSize(12);
@@ -29,13 +25,14 @@ constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 }  // namespace
 
 ToolTipWindow::ToolTipWindow() : backingStore_(this) {
+  setAppearance(*Appearance::appearanceNamed(kAppearanceNameVibrantDark));
   setSurfaceType(QSurface::RasterSurface);
   setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   setTitle("vesk-today tooltip");
 }
 
-void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen* onScreen) {
-  text_ = text.size() > kLongestText ? text.left(kLongestText) + QChar(0x2026) : text;
+void ToolTipWindow::showText(std::string_view text, QPoint globalPosition, QScreen* onScreen) {
+  text_ = QString::fromStdString(readableText(text));
   const QFontMetricsF metrics(toolTipFont());
   const QRectF needed = metrics.boundingRect(QRectF(0, 0, kWidestText, 1e6), kTextFlags, text_);
   const QSize size(int(std::ceil(needed.width() + 2 * kPadding)),
@@ -43,11 +40,7 @@ void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen
   QPoint place = globalPosition;
   if (onScreen) {
     setScreen(onScreen);
-    const QRect area = onScreen->availableGeometry();
-    place.setX(
-        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-    place.setY(
-        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    place = keptInside(place, size, onScreen->availableGeometry());
   }
   setGeometry(QRect(place, size));
   if (isVisible()) {
@@ -55,6 +48,14 @@ void ToolTipWindow::showText(const QString& text, QPoint globalPosition, QScreen
   } else {
     show();
   }
+}
+
+void ToolTipWindow::setAppearance(const Appearance& appearance) {
+  const Appearance::Palette& palette = appearance.palette();
+  background_ = palette.toolTipBackground.qcolor();
+  border_ = palette.toolTipBorder.qcolor();
+  textColor_ = palette.toolTipText.qcolor();
+  if (isVisible()) paint();
 }
 
 void ToolTipWindow::exposeEvent(QExposeEvent*) {
@@ -68,10 +69,10 @@ void ToolTipWindow::paint() {
   backingStore_.beginPaint(QRegion(whole));
   {
     QPainter painter(backingStore_.paintDevice());
-    painter.fillRect(whole, kBackground);
-    painter.setPen(kBorder);
+    painter.fillRect(whole, background_);
+    painter.setPen(border_);
     painter.drawRect(QRectF(0.5, 0.5, whole.width() - 1.0, whole.height() - 1.0));
-    painter.setPen(kTextColor);
+    painter.setPen(textColor_);
     painter.setFont(toolTipFont());
     painter.drawText(
         QRectF(kPadding, kPadding, whole.width() - 2 * kPadding, whole.height() - 2 * kPadding),

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <string_view>
+
 #include <QBackingStore>
+#include <QColor>
 #include <QString>
 #include <QWindow>
 
+#include "platform/appkit/drawing/DisplayText.h"
+
 namespace appkit {
+
+class Appearance;
 
 // A small window of its own that shows a tooltip's text beside the pointer:
 // Qt Gui has no tooltips without widgets. Plain text, wrapped to a readable
@@ -13,14 +20,17 @@ namespace appkit {
 class ToolTipWindow : public QWindow {
  public:
   // At most this much of a very long text is shown, then an ellipsis.
-  static constexpr int kLongestText = 1000;
+  static constexpr int kLongestText = kLongestReadableText;
 
   ToolTipWindow();
 
-  // Shows `text` with its top-left corner at `globalPosition`, moved inside
-  // the screen's available area.
-  void showText(const QString& text, QPoint globalPosition, QScreen* onScreen);
+  // Shows `text` (UTF-8) with its top-left corner at `globalPosition`, moved
+  // inside the screen's available area.
+  void showText(std::string_view text, QPoint globalPosition, QScreen* onScreen);
   QString text() const { return text_; }
+  // Its colours: the look's tooltip palette (dark until told otherwise).
+  void setAppearance(const Appearance& appearance);
+  QColor backgroundColor() const { return background_; }
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -29,6 +39,9 @@ class ToolTipWindow : public QWindow {
   void paint();
   QBackingStore backingStore_;
   QString text_;
+  QColor background_;
+  QColor border_;
+  QColor textColor_;
 };
 
 }  // namespace appkit

@@ -1,5 +1,6 @@
 #include "platform/appkit/desktop/Window.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -7,9 +8,9 @@
 
 #include "platform/appkit/ViewLayers.h"
 #include "platform/appkit/controls/Control.h"
-#include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/DesktopCompositing.h"
 #include "platform/appkit/desktop/DisplayCycle.h"
+#include "platform/appkit/desktop/MenuWindow.h"
 #include "platform/appkit/desktop/ToolTipWindow.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/appkit/desktop/X11WindowHints.h"
@@ -19,13 +20,20 @@
 namespace appkit {
 
 namespace {
-// The host's dark background, seen through where the desktop composites.
-const QColor kTranslucentBackground(28, 28, 30, 224);
-const QColor kOpaqueBackground(28, 28, 30);
+// A window with no look of its own keeps the host's dark panel.
+const Appearance& lookOf(const std::shared_ptr<Appearance>& appearance) {
+  static const auto dark = Appearance::appearanceNamed(kAppearanceNameVibrantDark);
+  return appearance ? *appearance : *dark;
+}
+
+void setTreeNeedsDisplay(View& view) {
+  view.setNeedsDisplay(true);
+  for (const auto& subview : view.subviews()) setTreeNeedsDisplay(*subview);
+}
 }  // namespace
 
 Window::Window() {
-  compositor_.setBackgroundColor(kOpaqueBackground);
+  compositor_.setBackgroundColor(lookOf(nullptr).windowBackgroundColor(false).qcolor());
   DisplayCycle::shared().addWindow(this);
 }
 
@@ -50,13 +58,40 @@ void Window::setContentView(const std::shared_ptr<View>& view) {
 }
 
 void Window::setFrame(const Rect& frame) {
-  // A tooltip stays where it was put: moved away from, it goes.
-  if (frame.origin != frame_.origin) hideToolTip();
+  // A tooltip or a menu stays where it was put: moved away from, it goes.
+  if (frame.origin != frame_.origin) {
+    hideToolTip();
+    closeMenu();
+  }
   frame_ = frame;
   if (contentView_) contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   const QRect geometry(static_cast<int>(frame.x()), static_cast<int>(frame.y()),
                        static_cast<int>(frame.width()), static_cast<int>(frame.height()));
-  if (surface_ && surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  if (surface_ && surface_->geometry() != geometry) surface_->place(geometry);
+}
+
+void Window::setLevel(WindowLevel level) {
+  level_ = level;
+  if (surface_) surface_->setLevel(level);
+}
+
+bool Window::canPlaceWindows() {
+  return !QGuiApplication::platformName().startsWith("wayland");
+}
+
+void Window::orderFront() {
+  if (!surface_) return;
+  surface_->raise();
+  surface_->requestActivate();
+}
+
+bool Window::isKeyWindow() const {
+  return surface_ && surface_->isActive();
+}
+
+std::optional<bool> Window::isCovered() const {
+  if (!surface_ || !surface_->isVisible()) return std::nullopt;
+  return X11WindowHints::isCovered(surface_->winId());
 }
 
 void Window::setTitle(const std::string& title) {
@@ -82,25 +117,27 @@ void Window::giveIconOnceDrawn() {
 
 void Window::show() {
   if (!surface_) {
-    const bool translucent = desktopComposites();
-    compositor_.setBackgroundColor(translucent ? kTranslucentBackground : kOpaqueBackground);
-    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent);
+    translucent_ = desktopComposites();
+    compositor_.setBackgroundColor(
+        lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+    surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent_);
     surface_->setTitle(QString::fromStdString(title_));
-    surface_->setDesktopRole(level_, desktopWidget_);
+    surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
   }
   if (frame_.isEmpty() && contentView_) {
     const Size fitting = contentView_->fittingSize();
     setFrame(Rect(frame_.x(), frame_.y(), fitting.width, fitting.height));
   }
-  surface_->setGeometry(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
-                              std::max(1, static_cast<int>(frame_.width())),
-                              std::max(1, static_cast<int>(frame_.height()))));
+  surface_->place(QRect(static_cast<int>(frame_.x()), static_cast<int>(frame_.y()),
+                        std::max(1, static_cast<int>(frame_.width())),
+                        std::max(1, static_cast<int>(frame_.height()))));
   surface_->show();
   setScreen(Screen::forQScreen(surface_->screen()));
 }
 
 void Window::hide() {
   hideToolTip();
+  closeMenu();
   if (surface_) surface_->hide();
 }
 
@@ -145,15 +182,36 @@ void Window::setBackingScaleFactor(double scale) {
   setScreen(Screen::screenWithBackingScaleFactor(scale));
 }
 
+void Window::setAppearance(std::shared_ptr<Appearance> appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = std::move(appearance);
+  compositor_.setBackgroundColor(lookOf(appearance_).windowBackgroundColor(translucent_).qcolor());
+  // Colours and images are worked out as they are drawn: everything is drawn
+  // again, rasterized layers too, while animations go on where they are.
+  if (contentView_) setTreeNeedsDisplay(*contentView_);
+  if (toolTip_ && toolTip_->isVisible()) toolTip_->setAppearance(lookOf(appearance_));
+}
+
+quartz::VibrancyBlend Window::vibrancyBlend() const {
+  return lookOf(appearance_).vibrancyBlend();
+}
+
 void Window::setBackgroundColor(const QColor& color) {
   compositor_.setBackgroundColor(color);
 }
 
 void Window::sendEvent(const Event& event) {
-  if (event.type == Event::Type::MouseDown) hideToolTip();
+  if (event.type == Event::Type::MouseDown) {
+    hideToolTip();
+    closeMenu();
+  }
   switch (event.type) {
     case Event::Type::MouseDown: {
       auto target = contentView_ ? contentView_->hitTest(event.locationInWindow) : nullptr;
+      if (event.clickCount > 1) {
+        if (target && !dynamic_cast<Control*>(target.get())) target->mouseDown(event);
+        break;
+      }
       mouseTarget_ = target;
       if (target) target->mouseDown(event);
       break;
@@ -172,8 +230,20 @@ void Window::sendEvent(const Event& event) {
 
 bool Window::sendKeyEvent(const KeyEvent& event) {
   hideToolTip();
+  if (auto* menu = shownMenu()) return menu->handleKey(event);
   keepFocusOnShownControl();
   switch (event.key) {
+    case KeyEvent::Key::ContextMenu: {
+      // Beneath the focused control, else near the window's corner.
+      Point at{8.0, 8.0};
+      if (const auto focused = firstResponder()) {
+        const Rect own = focused->bounds();
+        const Point centre = focused->convertPointToView(Point{own.midX(), own.midY()}, nullptr);
+        at = Point{centre.x - own.width() / 2.0, centre.y + own.height() / 2.0};
+      }
+      showMenu(at, true);
+      return shownMenu() != nullptr;
+    }
     case KeyEvent::Key::Tab:
       selectNextKeyView();
       return true;
@@ -294,7 +364,7 @@ void Window::keepFocusOnShownControl() {
 std::shared_ptr<View> Window::toolTipOwnerAt(Point location) const {
   if (!contentView_) return nullptr;
   for (auto view = contentView_->hitTest(location); view; view = view->superview()) {
-    if (dynamic_cast<const TextField*>(view.get())) return view;
+    if (view->hasToolTip()) return view;
   }
   return nullptr;
 }
@@ -322,16 +392,14 @@ void Window::pointerLeft() {
 
 void Window::showToolTipIfResting() {
   const auto owner = toolTipOwnerAt(pointer_);
-  const auto* field = dynamic_cast<const TextField*>(owner.get());
-  if (!field || !surface_ || !surface_->isVisible()) return;
-  const std::string text = field->toolTip();
+  if (!owner || !surface_ || !surface_->isVisible() || shownMenu()) return;
+  const std::string text = owner->toolTip();
   if (text.empty()) return;
   if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+  toolTip_->setAppearance(lookOf(appearance_));
   // Below the pointer, clear of its arrow.
-  const QPoint global =
-      surface_->mapToGlobal(QPoint(static_cast<int>(pointer_.x), static_cast<int>(pointer_.y))) +
-      QPoint(0, 20);
-  toolTip_->showText(QString::fromStdString(text), global, surface_->screen());
+  const QPoint global = surface_->mapToScreen(QPointF(pointer_.x, pointer_.y)) + QPoint(0, 20);
+  toolTip_->showText(text, global, surface_->screen());
   toolTipView_ = owner;
 }
 
@@ -344,6 +412,25 @@ void Window::hideToolTip() {
 
 ToolTipWindow* Window::shownToolTip() const {
   return toolTip_ && toolTip_->isVisible() ? toolTip_.get() : nullptr;
+}
+
+void Window::showMenu(Point location, bool fromKeyboard) {
+  hideToolTip();
+  if (!menuProvider_ || !surface_ || !surface_->isVisible()) return;
+  std::vector<MenuItem> items = menuProvider_();
+  if (items.empty()) return;
+  if (!menu_) menu_ = std::make_unique<MenuWindow>();
+  const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
+  const QPoint anchor = surface_->mapToScreen(QPointF(location.x, location.y));
+  menu_->popUp(Menu(std::move(items)), *look, anchor, surface_.get(), fromKeyboard);
+}
+
+MenuWindow* Window::shownMenu() const {
+  return menu_ && menu_->isOpen() ? menu_.get() : nullptr;
+}
+
+void Window::closeMenu() {
+  if (menu_) menu_->dismiss();
 }
 
 void Window::displayIfNeeded() {

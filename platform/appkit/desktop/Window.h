@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/appkit/Event.h"
 #include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/desktop/MenuItem.h"
 #include "platform/appkit/desktop/Screen.h"
 #include "platform/appkit/desktop/WindowLevel.h"
 #include "platform/appkit/drawing/Appearance.h"
@@ -23,6 +26,7 @@ class Timer;
 namespace appkit {
 
 class Control;
+class MenuWindow;
 class ToolTipWindow;
 class WindowSurface;
 
@@ -65,19 +69,23 @@ class Window : public std::enable_shared_from_this<Window> {
   void setBackingScaleFactor(double scale);
 
   // The appearance the window's views are drawn in; null means whatever is
-  // current when drawing starts.
+  // current when drawing starts, on the host's dark panel. Its palette gives
+  // the window's panel and tooltips; a change draws everything again at the
+  // next frame, without touching what animates.
   std::shared_ptr<Appearance> appearance() const { return appearance_; }
-  void setAppearance(std::shared_ptr<Appearance> appearance) {
-    appearance_ = std::move(appearance);
-  }
+  void setAppearance(std::shared_ptr<Appearance> appearance);
+  // How its vibrant views meet the panel: added, unless the look is light.
+  quartz::VibrancyBlend vibrancyBlend() const;
 
-  // The location is in content view coordinates (y down).
+  // The location is in content view coordinates (y down). The second press
+  // of a double click (clickCount 2) goes to the view under the pointer
+  // unless it is a control, which had that press as a press of its own.
   void sendEvent(const Event& event);
 
   // --- tooltips ---
   // The pointer moved over the window with no button down (content
-  // coordinates) or left it. Resting a moment on a text field that has a
-  // tooltip shows it beside the pointer; moving to another view, leaving,
+  // coordinates) or left it. Resting a moment on a view that has a tooltip
+  // shows it beside the pointer; moving to another view, leaving,
   // pressing, a key or moving the window takes it away.
   void pointerMoved(Point location);
   void pointerLeft();
@@ -85,10 +93,35 @@ class Window : public std::enable_shared_from_this<Window> {
   // The tooltip's window while one is shown; null otherwise.
   ToolTipWindow* shownToolTip() const;
 
+  // --- the window's own menu ---
+  // The items it shows, asked for each time it opens: a right click, the
+  // Menu key or Shift+F10. No items, no menu.
+  using MenuProvider = std::function<std::vector<MenuItem>()>;
+  void setMenuProvider(MenuProvider provider) { menuProvider_ = std::move(provider); }
+  // Opens it at `location` (content coordinates), in the window's
+  // appearance and on its screen; from the keyboard the first item is
+  // highlighted. Only a shown window has a menu.
+  void showMenu(Point location, bool fromKeyboard);
+  // The open menu's window; null while none is open.
+  MenuWindow* shownMenu() const;
+  void closeMenu();
+
+  // --- screen readers ---
+  // What the window's accessible says beside its title; asked afresh each
+  // time. Empty for nothing.
+  std::string accessibilityDescription() const {
+    return accessibilityDescription_ ? accessibilityDescription_() : std::string();
+  }
+  void setAccessibilityDescriptionProvider(std::function<std::string()> provider) {
+    accessibilityDescription_ = std::move(provider);
+  }
+
   // --- the keyboard ---
-  // Tab and Shift+Tab move the focus along the key view loop; any other key
-  // goes to the focused control, and, when that does not act on it, to the
-  // shown controls' key equivalents. False when nothing acted on it.
+  // Tab and Shift+Tab move the focus along the key view loop; the Menu key
+  // and Shift+F10 open the window's menu; any other key goes to the focused
+  // control, and, when that does not act on it, to the shown controls' key
+  // equivalents. While the menu is open every key is the menu's. False when
+  // nothing acted on it.
   bool sendKeyEvent(const KeyEvent& event);
   // The control with the keyboard focus; null when none has it.
   std::shared_ptr<Control> firstResponder() const { return firstResponder_.lock(); }
@@ -122,9 +155,27 @@ class Window : public std::enable_shared_from_this<Window> {
   // Without the desktop's title bar and border; takes effect at show().
   bool isFrameless() const { return frameless_; }
   void setFrameless(bool frameless) { frameless_ = frameless; }
-  // Where it stays among the desktop's windows; takes effect at show().
+  // Where it stays among the desktop's windows; at once while shown.
   WindowLevel level() const { return level_; }
-  void setLevel(WindowLevel level) { level_ = level; }
+  void setLevel(WindowLevel level);
+  // A small utility window of its own fixed size: its type says so on X11
+  // (_NET_WM_WINDOW_TYPE_UTILITY) and its least size equals its greatest
+  // everywhere (X11's size hints, xdg-shell's min and max size), the terms
+  // in which tiling window managers and compositors float a window at its
+  // own size. The size still follows setFrame. Takes effect at show().
+  bool isFixedSizeUtility() const { return fixedSizeUtility_; }
+  void setFixedSizeUtility(bool utility) { fixedSizeUtility_ = utility; }
+  // Whether the program puts its windows where it wants and reads where
+  // they are: not on Wayland, where only the compositor knows.
+  static bool canPlaceWindows();
+  // Asks to come to the front with the keyboard focus, as far as the window
+  // manager lets it (Wayland raises no window at a program's request).
+  void orderFront();
+  // Whether the window has the keyboard focus.
+  bool isKeyWindow() const;
+  // Whether another window lies over some of it; none where the window
+  // system does not say (see X11WindowHints::isCovered).
+  std::optional<bool> isCovered() const;
   // On every workspace and out of the taskbar, the pager and the window
   // switcher, as a widget on the desktop is; takes effect at show(). Only X11
   // lets a window ask for this: Wayland's shell keeps it an ordinary window.
@@ -162,7 +213,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void keepFocusOnShownControl();
   void showToolTipIfResting();
   void hideToolTip();
-  // The text field under a point with a tooltip to show, or null.
+  // The view under a point (or the nearest one holding it) with a tooltip
+  // to give, or null.
   std::shared_ptr<View> toolTipOwnerAt(Point location) const;
 
   std::shared_ptr<View> contentView_;
@@ -177,12 +229,17 @@ class Window : public std::enable_shared_from_this<Window> {
   std::uint64_t frameRequests_ = 0;
   std::string title_;
   bool frameless_ = false;
+  bool translucent_ = false;  // the surface's panel, once shown
   Point pointer_;
   std::shared_ptr<foundation::Timer> toolTipTimer_;
   std::weak_ptr<View> toolTipView_;
   std::unique_ptr<ToolTipWindow> toolTip_;
+  MenuProvider menuProvider_;
+  std::unique_ptr<MenuWindow> menu_;
+  std::function<std::string()> accessibilityDescription_;
   WindowLevel level_ = WindowLevel::Normal;
   bool desktopWidget_ = false;
+  bool fixedSizeUtility_ = false;
   QIcon icon_;
   bool iconGiven_ = true;  // nothing to give yet
   // Last, so it goes first: its events reach back into the window.

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/appkit/desktop/AccessibleWindow.h"
+#include "platform/appkit/desktop/KeyTranslation.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/X11WindowHints.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,16 +29,42 @@ WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translu
   });
 }
 
-void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget) {
-  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
-  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
-  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
-  setFlags(kept);
-  if (!desktopWidget) return;
+void WindowSurface::setDesktopRole(WindowLevel level, bool desktopWidget, bool fixedSizeUtility) {
+  fixedSizeUtility_ = fixedSizeUtility;
+  setLevel(level);
+  if (!desktopWidget && !fixedSizeUtility) return;
   // The states go onto the unmapped window, where Qt merges its own in at
   // the mapping (a window manager reads them only then).
   create();
-  X11WindowHints::markAsDesktopWidget(winId());
+  if (desktopWidget) X11WindowHints::markAsDesktopWidget(winId());
+  if (fixedSizeUtility) X11WindowHints::markAsUtility(winId());
+}
+
+void WindowSurface::setLevel(WindowLevel level) {
+  Qt::WindowFlags kept = flags() & ~(Qt::WindowStaysOnBottomHint | Qt::WindowStaysOnTopHint);
+  if (level == WindowLevel::Below) kept |= Qt::WindowStaysOnBottomHint;
+  if (level == WindowLevel::Above) kept |= Qt::WindowStaysOnTopHint;
+  if (kept == flags()) return;
+  // On a mapped window Qt asks the window manager for the new state, and
+  // writes the window type anew from the flags.
+  setFlags(kept);
+  if (fixedSizeUtility_ && handle()) X11WindowHints::markAsUtility(winId());
+}
+
+void WindowSurface::place(const QRect& geometry) {
+  if (fixedSizeUtility_) {
+    // Never a least size above the greatest on the way: Qt would resize
+    // the window to whichever came first.
+    const QSize size = geometry.size();
+    if (size.width() > maximumWidth() || size.height() > maximumHeight()) {
+      setMaximumSize(size);
+      setMinimumSize(size);
+    } else {
+      setMinimumSize(size);
+      setMaximumSize(size);
+    }
+  }
+  setGeometry(geometry);
 }
 
 bool WindowSurface::startMove(QPointF pointerOnScreen) {
@@ -51,6 +78,18 @@ bool WindowSurface::startMove(QPointF pointerOnScreen) {
   }
   moveAsked_ = false;
   return startSystemMove();
+}
+
+QPoint WindowSurface::originOnScreen() const {
+  if (const auto origin = X11WindowHints::originOnScreen(winId())) {
+    const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1.0;
+    return QPoint(qRound(origin->first / ratio), qRound(origin->second / ratio));
+  }
+  return mapToGlobal(QPoint(0, 0));
+}
+
+QPoint WindowSurface::mapToScreen(QPointF local) const {
+  return originOnScreen() + local.toPoint();
 }
 
 void WindowSurface::endMove() {
@@ -83,7 +122,8 @@ void WindowSurface::announceAccessibilityChanges() {
   if (!QAccessible::isActive()) return;
   if (auto* accessible =
           dynamic_cast<AccessibleWindow*>(QAccessible::queryAccessibleInterface(this))) {
-    accessible->announceChanges();
+    accessible->announceChanges(
+        [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); });
   }
 }
 
@@ -105,6 +145,11 @@ Event eventFrom(Event::Type type, const QMouseEvent& event) {
 }  // namespace
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const QPointF p = event->position();
+    foundation::RunLoop::deliver([&] { owner_.showMenu({p.x(), p.y()}, false); });
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   const Event pressed = eventFrom(Event::Type::MouseDown, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(pressed); });
@@ -121,59 +166,19 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
   foundation::RunLoop::deliver([&] { owner_.sendEvent(dragged); });
 }
 
+void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt sends it after the second press, which went its own way already.
+  if (event->button() != Qt::LeftButton) return;
+  Event second = eventFrom(Event::Type::MouseDown, *event);
+  second.clickCount = 2;
+  foundation::RunLoop::deliver([&] { owner_.sendEvent(second); });
+}
+
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Event released = eventFrom(Event::Type::MouseUp, *event);
   foundation::RunLoop::deliver([&] { owner_.sendEvent(released); });
 }
-
-namespace {
-KeyEvent::Key keyFrom(const QKeyEvent& event) {
-  using Key = KeyEvent::Key;
-  // Modified keys are someone else's (Ctrl+Q closes the host), but Shift+Tab.
-  const auto modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-  if (modifiers != Qt::NoModifier) return Key::Other;
-  switch (event.key()) {
-    case Qt::Key_Tab:
-      return (event.modifiers() & Qt::ShiftModifier) ? Key::Backtab : Key::Tab;
-    case Qt::Key_Backtab:
-      return Key::Backtab;
-    case Qt::Key_Space:
-      return Key::Space;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return Key::Return;
-    case Qt::Key_Left:
-      return Key::Left;
-    case Qt::Key_Right:
-      return Key::Right;
-    case Qt::Key_Up:
-      return Key::Up;
-    case Qt::Key_Down:
-      return Key::Down;
-    case Qt::Key_PageUp:
-      return Key::PageUp;
-    case Qt::Key_PageDown:
-      return Key::PageDown;
-    case Qt::Key_Home:
-      return Key::Home;
-    case Qt::Key_End:
-      return Key::End;
-    case Qt::Key_MediaPlay:
-      return Key::MediaPlay;
-    case Qt::Key_MediaPause:
-      return Key::MediaPause;
-    case Qt::Key_MediaTogglePlayPause:
-      return Key::MediaPlayPause;
-    case Qt::Key_MediaNext:
-      return Key::MediaNext;
-    case Qt::Key_MediaPrevious:
-      return Key::MediaPrevious;
-    default:
-      return Key::Other;
-  }
-}
-}  // namespace
 
 bool WindowSurface::event(QEvent* event) {
   if (event->type() == QEvent::Leave) {
@@ -183,7 +188,7 @@ bool WindowSurface::event(QEvent* event) {
 }
 
 void WindowSurface::keyPressEvent(QKeyEvent* event) {
-  const KeyEvent key{keyFrom(*event), event->isAutoRepeat()};
+  const KeyEvent key = keyEventFrom(*event);
   if (key.key == KeyEvent::Key::Other) {
     event->ignore();
     return;

@@ -21,8 +21,14 @@ class WindowSurface : public QWindow {
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
 
   // Before the surface is first shown: where it stays among the desktop's
-  // windows, and whether it is a widget on the desktop (see Window).
-  void setDesktopRole(WindowLevel level, bool desktopWidget);
+  // windows, whether it is a widget on the desktop and whether it is a
+  // fixed-size utility (see Window).
+  void setDesktopRole(WindowLevel level, bool desktopWidget, bool fixedSizeUtility);
+  // Where it stays among the desktop's windows, at once while shown.
+  void setLevel(WindowLevel level);
+  // Its place and size; a fixed-size utility's least and greatest sizes
+  // follow, so that the window manager keeps it at that size.
+  void place(const QRect& geometry);
 
   // Asks the window manager to move the window with the pointer, now at
   // `pointerOnScreen` (global, in points) with the left button down; false
@@ -32,6 +38,13 @@ class WindowSurface : public QWindow {
   // manager that has not taken the move over by then is told to drop it
   // (one that takes it over late would carry the window to the next click).
   void endMove();
+
+  // Where its top-left corner is on the screen, in points. On X11 the
+  // server is asked: Qt's own idea of it may stay at 0,0 when a window
+  // manager reparents the window just as it maps.
+  QPoint originOnScreen() const;
+  // A point of the window (points) on the screen.
+  QPoint mapToScreen(QPointF local) const;
 
   // Copies the damaged part (in points) of the frame onto the desktop.
   void present(const QImage& frame, const QRegion& damage);
@@ -48,6 +61,7 @@ class WindowSurface : public QWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // Also the pointer leaving, which a QWindow has no handler of its own for.
   bool event(QEvent* event) override;
@@ -57,6 +71,7 @@ class WindowSurface : public QWindow {
   appkit::Window& owner_;
   QBackingStore backingStore_;
   bool moveAsked_ = false;
+  bool fixedSizeUtility_ = false;
 };
 
 }  // namespace appkit

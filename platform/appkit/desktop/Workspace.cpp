@@ -27,9 +27,12 @@ bool Workspace::openURLs(const std::vector<foundation::URL>& urls,
                          const std::optional<std::string>& bundleIdentifier,
                          WorkspaceLaunchOptions options, std::nullptr_t, std::nullptr_t) {
   const bool activates = (options & kWorkspaceLaunchWithoutActivation) == 0;
+  const RepeatedURL repeated = (options & kWorkspaceLaunchCancellingRepeats) ? RepeatedURL::Cancels
+                               : (options & kWorkspaceLaunchDroppingRepeats) ? RepeatedURL::Dropped
+                                                                             : RepeatedURL::Queued;
   bool all = true;
   for (const auto& url : urls) {
-    all = opener_(URLOpenRequest{url, bundleIdentifier, activates}) && all;
+    all = opener_(URLOpenRequest{url, bundleIdentifier, activates, repeated}) && all;
   }
   return all;
 }

@@ -15,6 +15,20 @@ using WorkspaceLaunchOptions = unsigned;
 
 // The handler gets no right to come to the front: the user stays where they are.
 inline constexpr WorkspaceLaunchOptions kWorkspaceLaunchWithoutActivation = 512;
+// Options of this desktop's own, for a URL opened while the same URL, for the
+// same handler, still waits for its turn (handlers are started one at a
+// time): it adds nothing, as a second "next" pressed in a burst
+// (kWorkspaceLaunchDroppingRepeats), or it undoes the one waiting, as a
+// second press of a toggle does (kWorkspaceLaunchCancellingRepeats).
+inline constexpr WorkspaceLaunchOptions kWorkspaceLaunchDroppingRepeats = 1u << 24;
+inline constexpr WorkspaceLaunchOptions kWorkspaceLaunchCancellingRepeats = 1u << 25;
+
+// What a URL does to the same URL still waiting for its handler.
+enum class RepeatedURL {
+  Queued,   // it waits behind it, and both go
+  Dropped,  // it adds nothing: only the one waiting goes
+  Cancels,  // the two undo each other: neither goes
+};
 
 // One URL on its way to an application.
 struct URLOpenRequest {
@@ -24,6 +38,7 @@ struct URLOpenRequest {
   std::optional<std::string> bundleIdentifier;
   // Whether the handler may raise its window.
   bool activates = true;
+  RepeatedURL repeated = RepeatedURL::Queued;
 
   friend bool operator==(const URLOpenRequest&, const URLOpenRequest&) = default;
 };

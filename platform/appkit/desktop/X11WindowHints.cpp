@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -129,6 +130,75 @@ void X11WindowHints::setIcon(std::uintptr_t window, const QIcon& icon) {
   xcb_flush(connection);
 }
 
+void X11WindowHints::markAsUtility(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  const xcb_atom_t type = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+  std::vector<xcb_atom_t> types;
+  for (const char* name : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL"}) {
+    if (const xcb_atom_t atom = atomNamed(connection, name)) types.push_back(atom);
+  }
+  if (!type || types.empty()) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), type,
+                      XCB_ATOM_ATOM, 32, types.size(), types.data());
+  xcb_flush(connection);
+}
+
+std::optional<bool> X11WindowHints::isCovered(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) return std::nullopt;
+  const xcb_window_t root = rootOf(connection);
+  // The top-level window that holds ours: the window manager's frame, or ours.
+  xcb_window_t top = static_cast<xcb_window_t>(window);
+  for (;;) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
+    if (!tree) return std::nullopt;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) break;
+    top = parent;
+  }
+  const auto rectangleOf = [&](xcb_window_t of) -> std::optional<QRect> {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, of), nullptr);
+    if (!geometry) return std::nullopt;
+    const int border = 2 * geometry->border_width;
+    const QRect rectangle(geometry->x, geometry->y, geometry->width + border,
+                          geometry->height + border);
+    std::free(geometry);
+    return rectangle;
+  };
+  const auto ours = rectangleOf(top);
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+  if (!ours || !tree) {
+    std::free(tree);
+    return std::nullopt;
+  }
+  // The root's children run from the bottom of the stack to its top.
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  const int count = xcb_query_tree_children_length(tree);
+  int at = 0;
+  while (at < count && children[at] != top) ++at;
+  bool covered = false;
+  for (int above = at + 1; above < count && !covered; ++above) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, children[above]), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                       !attributes->override_redirect &&
+                       attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    if (!shown) continue;
+    const auto theirs = rectangleOf(children[above]);
+    covered = theirs && theirs->intersects(*ours);
+  }
+  const bool found = at < count;
+  std::free(tree);
+  if (!found) return std::nullopt;
+  return covered;
+}
+
 bool X11WindowHints::isX11() {
   return x11Connection() != nullptr;
 }
@@ -183,6 +253,20 @@ void X11WindowHints::cancelMoveNotTaken(std::uintptr_t window) {
   if (!moveResize || !root) return;
   constexpr std::uint32_t kMoveResizeCancel = 11;
   sendMoveResize(connection, root, moveResize, id, 0, 0, kMoveResizeCancel);
+}
+
+std::optional<std::pair<int, int>> X11WindowHints::originOnScreen(std::uintptr_t window) {
+  xcb_connection_t* connection = x11Connection();
+  const xcb_window_t root = connection ? rootOf(connection) : xcb_window_t(XCB_WINDOW_NONE);
+  if (!window || !root) return std::nullopt;
+  auto cookie =
+      xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window), root, 0, 0);
+  xcb_translate_coordinates_reply_t* reply =
+      xcb_translate_coordinates_reply(connection, cookie, nullptr);
+  if (!reply) return std::nullopt;
+  const std::pair<int, int> origin{reply->dst_x, reply->dst_y};
+  std::free(reply);
+  return origin;
 }
 
 }  // namespace appkit

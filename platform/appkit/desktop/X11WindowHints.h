@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class QIcon;
 
@@ -15,6 +17,16 @@ class X11WindowHints {
   // also leave out of their window switchers. Qt adds its own states (above,
   // below) to these when it maps the window.
   static void markAsDesktopWidget(std::uintptr_t window);
+  // For a window not yet mapped: a small utility window
+  // (_NET_WM_WINDOW_TYPE_UTILITY, then _NORMAL for a window manager that
+  // knows no utilities), which tiling window managers float. Qt writes the
+  // type anew whenever the window's flags change: mark it again after.
+  static void markAsUtility(std::uintptr_t window);
+  // Whether another mapped window of the X server lies over some of the
+  // window's top-level frame (popups and tooltips, which come and go, aside).
+  // None off X11, and under XWayland, whose X server knows nothing of the
+  // compositor's own windows.
+  static std::optional<bool> isCovered(std::uintptr_t window);
   // Whether the application runs on X11.
   static bool isX11();
   // The window's _NET_WM_ICON, in every size `icon` has, each size converted
@@ -32,6 +44,9 @@ class X11WindowHints {
   // the window along until the next click. Cancelling a finished move does
   // nothing.
   static void cancelMoveNotTaken(std::uintptr_t window);
+  // Where the window's top-left corner is on the screen, in device pixels,
+  // as the X server has it; none off X11.
+  static std::optional<std::pair<int, int>> originOnScreen(std::uintptr_t window);
 };
 
 }  // namespace appkit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 
 namespace appkit {
@@ -22,11 +23,32 @@ Color Color::colorWithDeviceRed(float red, float green, float blue, float alpha)
   return Color(ColorSpace::DeviceRGB, unit(red), unit(green), unit(blue), unit(alpha));
 }
 
+Color Color::colorWithName(std::string name,
+                           std::function<Color(const Appearance&)> dynamicProvider) {
+  Color color(ColorSpace::DeviceRGB, 0.0f, 0.0f, 0.0f, 0.0f);
+  color.dynamic_ =
+      std::make_shared<const Dynamic>(Dynamic{std::move(name), std::move(dynamicProvider)});
+  return color;
+}
+
+Color Color::resolvedIn(const Appearance& appearance) const {
+  if (!dynamic_) return *this;
+  Color plain = dynamic_->provider(appearance);
+  // A provider that answers with another dynamic colour gets no second turn.
+  plain.dynamic_.reset();
+  return plain;
+}
+
+Color Color::resolved() const {
+  return dynamic_ ? resolvedIn(*Appearance::currentAppearance()) : *this;
+}
+
 float Color::whiteComponent() const {
-  if (space_ != ColorSpace::DeviceWhite) {
+  const Color plain = resolved();
+  if (plain.space_ != ColorSpace::DeviceWhite) {
     throw std::logic_error("Color::whiteComponent: the colour is in the device RGB space");
   }
-  return red_;
+  return plain.red_;
 }
 
 void Color::setFill() const {

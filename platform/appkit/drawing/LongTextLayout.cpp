@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QTextBoundaryFinder>
+
 #include "platform/appkit/drawing/LongText.h"
 
 namespace appkit {
@@ -15,6 +17,15 @@ namespace {
 // and must be cut when it reaches the longest length.
 constexpr qsizetype kMinCutInsideWord = 64;
 constexpr qsizetype kMaxPieceLength = 512;
+// A sequence that never allows a cut (a chain of joiners, a letter under
+// endless marks) would otherwise be shaped whole, however long. Inside a long
+// word it is cut at a grapheme boundary as a word is, and anywhere between
+// code points once it is longer than any real grapheme would be.
+constexpr qsizetype kLongestGrapheme = 128;
+// A word is cut inside by its letters, but the same two letters over and over
+// (a run of one emoji) may never say so: such a piece, drawn whole each frame
+// as it scrolls, must not be many times wider than what shows.
+constexpr qsizetype kLongestWordPiece = 128;
 
 std::uint64_t shapedCount = 0;
 
@@ -27,6 +38,18 @@ bool mayBreakBefore(QStringView text, qsizetype i) {
   // Nothing below U+0300 combines: most text never asks the tables.
   const bool mark = c.unicode() >= 0x300 && c.isMark();
   return !c.isLowSurrogate() && !mark && before != QChar(0x200D) && c != QChar(0x200D);
+}
+
+// Whether a grapheme (a user-perceived character) ends before text[i],
+// which mayBreakBefore may deny: after a joiner that joins no emoji. Asked
+// only inside long words, so a little context is enough.
+bool isGraphemeBoundary(QStringView text, qsizetype i) {
+  if (text[i - 1] != QChar(0x200D)) return false;  // marks, pairs and joiners go with theirs
+  const qsizetype from = std::max<qsizetype>(0, i - 32);
+  const qsizetype to = std::min(text.size(), i + 4);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(from, to - from));
+  finder.setPosition(i - from);
+  return finder.isAtBoundary();
 }
 
 // The code point at text[i] and the units it takes.
@@ -204,18 +227,26 @@ void LongTextLayout::step(Cutter& cutter, qsizetype boundary) {
   const QChar before = text_[boundary - 1];
   cutter.word = (cutter.word ^ before.unicode()) * 16777619u;
   if (before == QChar(' ')) cutter.pieceHasSpace = true;
-  if (!mayBreakBefore(text_, boundary)) return;
   const QChar next = text_[boundary];
+  const qsizetype length = boundary - cutter.pieceStart;
   bool cut = false;
-  if (before == QChar(' ') && next != QChar(' ')) {
-    // About one word in eight ends a piece, chosen by the word itself.
-    cut = (cutter.word >> 7) % 8 == 0;
-    cutter.word = kSeed;
-  } else if (before != QChar(' ') && next != QChar(' ') && !cutter.pieceHasSpace &&
-             boundary - cutter.pieceStart >= kMinCutInsideWord) {
-    cut = ((before.unicode() * 31u + next.unicode()) * 2654435761u >> 16) % 32 == 0;
+  if (!mayBreakBefore(text_, boundary)) {
+    cut = !next.isLowSurrogate() &&
+          (length >= kLongestGrapheme || (length >= kMinCutInsideWord && !cutter.pieceHasSpace &&
+                                          isGraphemeBoundary(text_, boundary)));
+  } else {
+    if (before == QChar(' ') && next != QChar(' ')) {
+      // About one word in eight ends a piece, chosen by the word itself.
+      cut = (cutter.word >> 7) % 8 == 0;
+      cutter.word = kSeed;
+    } else if (before != QChar(' ') && next != QChar(' ') && !cutter.pieceHasSpace &&
+               length >= kMinCutInsideWord) {
+      cut = ((before.unicode() * 31u + next.unicode()) * 2654435761u >> 16) % 32 == 0;
+    }
+    cut =
+        cut || length >= kMaxPieceLength || (!cutter.pieceHasSpace && length >= kLongestWordPiece);
   }
-  if (cut || boundary - cutter.pieceStart >= kMaxPieceLength) {
+  if (cut) {
     logical_.push_back({cutter.pieceStart, boundary - cutter.pieceStart, false});
     cutter.pieceStart = boundary;
     cutter.pieceHasSpace = false;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QHashSeed>
 
+#include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
@@ -318,22 +319,14 @@ void Image::whenLoaded(std::weak_ptr<const void> owner, std::function<void()> ha
   loadHandlers_.emplace_back(std::move(owner), std::move(handler));
 }
 
-std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
-  const std::string dir = resourceDirectory();
-  if (name.empty() || dir.empty()) return nullptr;
-  // Named images are shared, as the buttons that use them are redrawn often.
-  static std::map<std::string, std::shared_ptr<Image>> cache;
-  const std::filesystem::path base = std::filesystem::path(dir) / name;
-  const std::string key = base.string();
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
-
+std::shared_ptr<Image> Image::namedFromFiles(const std::string& base) {
   // Only the headers now: each density is decoded when it is first drawn, so
   // a start decodes the few pictures its first frame shows at its scale.
   std::vector<Representation> representations;
   std::vector<std::string> files;
   std::optional<foundation::Size> size;
   for (const auto& [suffix, scale] : {std::pair{".png", 1.0}, std::pair{"@2x.png", 2.0}}) {
-    const std::string file = base.string() + suffix;
+    const std::string file = base + suffix;
     const auto header = resourceHeader(file);
     if (!header) continue;
     if (!size) size = foundation::Size{header->width / scale, header->height / scale};
@@ -345,8 +338,37 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   image->status_ = LoadStatus::Loaded;
   image->representations_ = std::move(representations);
   image->undecodedFiles_ = std::move(files);
+  return image;
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+  const std::string dir = resourceDirectory();
+  if (name.empty() || dir.empty()) return nullptr;
+  // Named images are shared, as the buttons that use them are redrawn often.
+  static std::map<std::string, std::shared_ptr<Image>> cache;
+  const std::filesystem::path base = std::filesystem::path(dir) / name;
+  const std::string key = base.string();
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+
+  auto image = namedFromFiles(base.string());
+  if (!image) return nullptr;
+  image->resourceDirectory_ = dir;
+  image->resourceName_ = name;
   cache.emplace(key, image);
   return image;
+}
+
+const Image& Image::forAppearance(const Appearance& appearance) const {
+  const std::string_view variant = appearance.imageVariant();
+  if (variant.empty() || resourceName_.empty()) return *this;
+  // Read when first drawn in that look, so a look never shown costs nothing.
+  auto found = variants_.find(std::string(variant));
+  if (found == variants_.end()) {
+    auto image = namedFromFiles(
+        (std::filesystem::path(resourceDirectory_) / variant / resourceName_).string());
+    found = variants_.emplace(std::string(variant), std::move(image)).first;
+  }
+  return found->second ? *found->second : *this;
 }
 
 void Image::decodeRepresentation(std::size_t index) const {
@@ -376,8 +398,9 @@ const Image::Representation& Image::bestRepresentationForScale(double scale) con
 
 void Image::drawInRect(const foundation::Rect& rect) const {
   auto* context = GraphicsContext::currentContext();
-  if (!context || representations_.empty()) return;
-  context->drawImage(bestRepresentationForScale(context->backingScaleFactor()).pixels, rect);
+  const Image& shown = forAppearance(*Appearance::currentAppearance());
+  if (!context || shown.representations_.empty()) return;
+  context->drawImage(shown.bestRepresentationForScale(context->backingScaleFactor()).pixels, rect);
 }
 
 }  // namespace appkit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/foundation/Timer.h"
 
 namespace appkit {
+
+class Appearance;
 
 // How an image is fitted into a view or cell.
 enum class ImageScaling {
@@ -85,8 +88,10 @@ class Image {
   static std::shared_ptr<Image> initWithContentsOfFile(
       const std::shared_ptr<const foundation::ReadableFile>& file, const FileLoading& loading);
   // "name.png" and "name@2x.png" from the resource directory; none when
-  // neither is there. Each is decoded when first asked for, and a file that
-  // does not decode then gives null pixels.
+  // neither is there. Such an image is drawn in a look that has images of its
+  // own from that look's folder (Appearance::imageVariant), where it has them.
+  // Each density is decoded when first asked for, and a file that does not
+  // decode then gives null pixels.
   static std::shared_ptr<Image> imageNamed(const std::string& name);
 
   explicit Image(std::vector<Representation> representations);
@@ -109,13 +114,20 @@ class Image {
   void whenLoaded(std::weak_ptr<const void> owner, std::function<void()> handler);
 
   // Draws the whole image over `rect` of the current graphics context,
-  // upright, from the representation that suits the context's scale.
+  // upright, from the representation that suits the context's scale, in the
+  // current appearance.
   void drawInRect(const foundation::Rect& rect) const;
+  // What is drawn in `appearance`: the look's own version of a named image,
+  // or this one.
+  const Image& forAppearance(const Appearance& appearance) const;
 
  private:
   explicit Image(foundation::Size size);
   void finishLoading(std::optional<QImage> pixels);
 
+  // "base.png" and "base@2x.png" as a named image, their headers read; none
+  // when neither is there.
+  static std::shared_ptr<Image> namedFromFiles(const std::string& base);
   // Decodes a named image's representation at `index` if it is still only a file.
   void decodeRepresentation(std::size_t index) const;
 
@@ -124,6 +136,10 @@ class Image {
   mutable std::vector<std::string> undecodedFiles_;
   foundation::Size size_;
   LoadStatus status_ = LoadStatus::Loaded;
+  // A named image's name and folder, and its looks' versions (null: none).
+  std::string resourceDirectory_;
+  std::string resourceName_;
+  mutable std::map<std::string, std::shared_ptr<Image>> variants_;
   std::vector<std::pair<std::weak_ptr<const void>, std::function<void()>>> loadHandlers_;
   std::weak_ptr<foundation::Timer> deadline_;
 };

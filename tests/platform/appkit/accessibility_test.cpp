@@ -1,15 +1,20 @@
 // What screen readers see of a window of self-drawing views, through Qt's
 // accessibility: the tree, the roles and names, pressing and setting values.
-// The events that announce changes need a live bridge: the e2e tests hear
-// them through a real AT-SPI client.
+// The events that announce changes are recorded here as the window tells
+// them; the e2e tests hear them through a real AT-SPI client and Orca.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include "platform/appkit/controls/Button.h"
 #include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/desktop/AccessibleWindow.h"
+#include "platform/appkit/drawing/DisplayText.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "tests/platform/appkit/ManualTime.h"
@@ -58,6 +63,32 @@ struct Scene {
     window->displayIfNeeded();
   }
   QAccessibleInterface* accessible() const { return window->surface()->accessibleRoot(); }
+  // The window's own activation, as the desktop gives it.
+  bool activate() const {
+    window->surface()->requestActivate();
+    for (int i = 0; i < 100 && !window->surface()->isActive(); ++i) {
+      QCoreApplication::processEvents();
+    }
+    return window->surface()->isActive();
+  }
+  // What the window tells screen readers after the next frame, one event a
+  // line: its type and the name of what it is about.
+  std::vector<std::string> told() {
+    settle();
+    std::vector<std::string> events;
+    dynamic_cast<appkit::AccessibleWindow&>(*accessible())
+        .announceChanges([&](QAccessibleEvent& event) {
+          static const std::map<QAccessible::Event, const char*> kinds = {
+              {QAccessible::ObjectShow, "show"},    {QAccessible::ObjectHide, "hide"},
+              {QAccessible::Focus, "focus"},        {QAccessible::NameChanged, "name"},
+              {QAccessible::ValueChanged, "value"}, {QAccessible::DescriptionChanged, "words"}};
+          QAccessibleInterface* about = event.accessibleInterface();
+          const bool notice = about && about->role() == QAccessible::Notification;
+          events.push_back(std::string(notice ? "notice" : kinds.at(event.type())) + " " +
+                           (about ? about->text(QAccessible::Name).toStdString() : ""));
+        });
+    return events;
+  }
   std::vector<std::string> children() const {
     std::vector<std::string> seen;
     for (int i = 0; i < accessible()->childCount(); ++i) {
@@ -143,4 +174,111 @@ TEST(AccessibilityTest, PressingAndSettingTheValueAreTheUsersOwnActions) {
   s.text->removeFromSuperview();
   EXPECT_FALSE(text->isValid());
   EXPECT_EQ(s.accessible()->childCount(), 2);
+}
+
+TEST(AccessibilityTest, WhileTheUserIsAtASliderOnlyTheirOwnChangesAreTold) {
+  Scene s;
+  // Below the slider, so read after it.
+  const auto below = std::make_shared<appkit::Button>();
+  below->setFrame(Rect(10, 62, 20, 16));
+  below->setAccessibilityLabel("Previous track");
+  s.root->addSubview(below);
+  ASSERT_TRUE(s.activate());
+  s.told();  // the views appear
+  s.window->makeFirstResponder(s.slider);
+  EXPECT_EQ(s.told(), std::vector<std::string>{"focus Seek position"});
+  QAccessibleValueInterface* value = s.accessible()->child(2)->valueInterface();
+
+  // A playing track moves it: nothing is told, what is asked is current.
+  for (const double played : {0.1, 0.2, 0.3}) {
+    s.slider->setDoubleValue(played);
+    s.elapsed = std::to_string(int(played * 10)) + ":00";
+    EXPECT_EQ(s.told(), std::vector<std::string>{}) << played;
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), played);
+    EXPECT_EQ(s.accessible()->child(2)->text(QAccessible::Value).toStdString(), s.elapsed);
+  }
+
+  // The user's own move is told: the number and the words.
+  s.elapsed = "0:45";
+  s.window->sendKeyEvent({appkit::KeyEvent::Key::Right});
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "words Seek position"}));
+
+  // What was kept back is told once the focus has gone on, after it.
+  s.slider->setDoubleValue(0.6);
+  s.window->makeFirstResponder(below);
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"focus Previous track", "value Seek position"}));
+  // Away from it, a change is told at once; coming back, before the focus.
+  s.slider->setDoubleValue(0.7);
+  EXPECT_EQ(s.told(), std::vector<std::string>{"value Seek position"});
+  s.slider->setDoubleValue(0.8);
+  s.window->makeFirstResponder(s.slider);
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "focus Seek position"}));
+}
+
+TEST(AccessibilityTest, InAWindowTheUserIsNotAtChangesAreToldAtOnceAndItsFocusOnComingBack) {
+  Scene s;  // shown, never activated
+  s.told();
+  s.window->makeFirstResponder(s.slider);
+  s.told();
+  s.slider->setDoubleValue(0.5);
+  s.elapsed = "2:00";
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "words Seek position"}));
+
+  // Activated, the window tells where its focus is, after what changed.
+  s.slider->setDoubleValue(0.6);
+  ASSERT_TRUE(s.activate());
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"value Seek position", "focus Seek position"}));
+  s.slider->setDoubleValue(0.7);
+  EXPECT_EQ(s.told(), std::vector<std::string>{}) << "and then it is at it";
+}
+
+TEST(AccessibilityTest, TheWindowIsCalledByWhatItsContentSaysAndSaysItAnew) {
+  Scene s;
+  std::string playing = "Morning Tram by The Lantern Choir";
+  s.root->setAccessibilityWindowNameProvider([&] { return playing; });
+  EXPECT_EQ(s.accessible()->text(QAccessible::Name).toStdString(), playing);
+  s.told();
+
+  // Not active: the name changes, nothing is said.
+  playing = "Slow Tide by Harbour Static";
+  EXPECT_EQ(s.told(), std::vector<std::string>{"name Slow Tide by Harbour Static"});
+  ASSERT_TRUE(s.activate());
+  s.told();
+  playing = "City Lights by Harbour Static";
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"name City Lights by Harbour Static",
+                                                "notice City Lights by Harbour Static"}));
+  EXPECT_EQ(s.told(), std::vector<std::string>{}) << "said once";
+  // With nothing to say it goes by its title again, and says nothing.
+  playing.clear();
+  EXPECT_EQ(s.told(), std::vector<std::string>{"name vesk-today"});
+}
+
+TEST(AccessibilityTest, ASliderOnASpanOfItsOwnReadsAndTakesValuesInIt) {
+  Scene s;
+  std::optional<double> length = 240.0;
+  s.slider->setAccessibilityValueSpanProvider([&] { return length; });
+  s.slider->setDoubleValue(0.25);
+  QAccessibleValueInterface* value = s.accessible()->child(2)->valueInterface();
+  EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.0);
+  EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 240.0);
+  EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 2.4) << "an arrow key's step";
+  EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 60.0);
+  value->setCurrentValue(180.0);
+  EXPECT_DOUBLE_EQ(s.slider->doubleValue(), 0.75);
+
+  // No span (a stream), or none that can be read: the slider's own range.
+  for (const std::optional<double> none :
+       {std::optional<double>(), std::optional<double>(0.0), std::optional<double>(-5.0)}) {
+    length = none;
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.75);
+  }
+}
+
+TEST(AccessibilityTest, AVeryLongTextIsReadAsItsTooltipShowsIt) {
+  Scene s;
+  s.text->setStringValue(std::string(5000, 'x'));
+  const QString name = s.accessible()->child(0)->text(QAccessible::Name);
+  EXPECT_EQ(name.size(), appkit::kLongestReadableText + 1);
+  EXPECT_TRUE(name.endsWith(QChar(0x2026)));
 }

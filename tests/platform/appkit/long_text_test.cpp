@@ -135,6 +135,46 @@ TEST(LongTextTest, TheWorkIsBoundedByWhatIsDrawn) {
   EXPECT_NEAR(longTextWidth(line + line, font), 2 * width, width * 0.01);
 }
 
+// Sequences that never allow a cut are still cut, so no kind of text is
+// shaped whole and a piece is never much wider than what is drawn: at a
+// grapheme boundary where one comes (after a joiner between letters), else
+// between code points once longer than any real grapheme, but never inside a
+// surrogate pair.
+TEST(LongTextTest, SequencesThatNeverBreakAreCutIntoBoundedPieces) {
+  const Font font = Font::fontWithName("HelveticaNeue-Medium", 13.5);
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype longestPiece;
+    bool cutsBetweenGraphemes;
+  } cases[] = {
+      // A piece with no space in it is at most 128 units (and the rest of a pair).
+      {"emoji joined", QString::fromUtf8("👩\u200D").repeated(100'000), 129, false},
+      {"letters joined", QString::fromUtf8("a\u200D").repeated(150'000), 129, true},
+      {"marks on a letter", "e" + QString(300'000, QChar(0x301)), 129, false},
+      {"one emoji over and over", QString::fromUtf8("👩").repeated(150'000), 129, false},
+      {"words", repeated("Sehr langer Titel %1 mit Worten, ", 300'000), 512, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongTextLayout layout(c.text, font);
+    const auto [first, last] = layout.piecesBetween(0, 1e12);
+    ASSERT_GT(last - first, 100u);
+    qsizetype covered = 0;
+    for (std::size_t k = first; k < last; ++k) {
+      const auto& piece = layout.piece(k);
+      EXPECT_EQ(piece.start, covered) << k;
+      EXPECT_LE(piece.length, c.longestPiece) << k;
+      EXPECT_FALSE(c.text[piece.start].isLowSurrogate()) << k;
+      if (c.cutsBetweenGraphemes && piece.start > 0) {
+        EXPECT_EQ(c.text[piece.start], QChar('a')) << k;
+      }
+      covered += piece.length;
+    }
+    EXPECT_EQ(covered, c.text.size());
+  }
+}
+
 // A line that begins with one laid out already takes over its settled runs:
 // the doubled text and "V and a space" lay out exactly as made afresh.
 TEST(LongTextTest, ALineThatBeginsWithAnotherLaysOutAsIfMadeAfresh) {

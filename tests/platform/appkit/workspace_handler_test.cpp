@@ -147,6 +147,26 @@ std::vector<Scenario> scenarios() {
     hostile.opens.push_back(quietOpen(url));
     hostile.received.push_back(quiet(url));
   }
+  // Behind a handler that keeps running, what repeats collapses as its
+  // opener asks: a step pressed in a burst leaves one waiting, toggles
+  // pressed an even number of times leave none, and different commands keep
+  // their order.
+  constexpr WorkspaceLaunchOptions kStep = kQuiet | kWorkspaceLaunchDroppingRepeats;
+  constexpr WorkspaceLaunchOptions kToggle = kQuiet | kWorkspaceLaunchCancellingRepeats;
+  Scenario repeats{
+      "RepeatsWaitingBehindABusyHandlerCollapseAsAsked", {quietOpen("vesk://hold")}, {}};
+  for (int i = 0; i < 20; ++i) repeats.opens.push_back({kStep, std::nullopt, true, "vesk://next"});
+  for (int i = 0; i < 3; ++i) {
+    repeats.opens.push_back({kToggle, std::nullopt, true, "vesk://togglePlay"});
+  }
+  repeats.opens.push_back({kStep, std::nullopt, true, "vesk://next"});
+  repeats.opens.push_back({kStep, std::nullopt, true, "vesk://previous"});
+  repeats.opens.push_back({kStep, std::nullopt, true, "vesk://previous"});
+  repeats.opens.push_back({kToggle, std::nullopt, true, "vesk://togglePlay"});
+  repeats.opens.push_back(quietOpen("vesk://after"));
+  repeats.received = {"vesk://hold begin", quiet("vesk://next"), quiet("vesk://previous"),
+                      quiet("vesk://after"), "vesk://hold end"};
+
   // GIO's launching waits for the bus without limit; the opens must not, and
   // the queue must hold everything until the bus gives up.
   Scenario deaf = burst;
@@ -159,6 +179,7 @@ std::vector<Scenario> scenarios() {
       burst,
       drag,
       mixed,
+      repeats,
       hostile,
       // The tokens of this process do reach a handler when it may come to the front.
       {"ActivationLeavesTheTokens",
