@@ -120,8 +120,12 @@ void X11WindowHints::setIcon(std::uintptr_t window, const QIcon& icon) {
     for (int top = 0; top < picture.height(); top += kBandRows) {
       const int rows = std::min(kBandRows, picture.height() - top);
       band.clear();
+      const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
       for (int y = top; y < top + rows; ++y) {
-        for (int x = 0; x < picture.width(); ++x) band.push_back(picture.pixel(x, y));
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+          band.push_back(premultiplied ? qUnpremultiply(line[x]) : picture.pixel(x, y));
+        }
       }
       xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_CARDINAL, 32,
                           std::uint32_t(band.size()), band.data());
