@@ -28,7 +28,7 @@ class ThemeIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
     const auto found = nearestFile(size);
     if (found == files_.end()) return {};
-    const QPixmap decoded = decode(found->second);
+    QPixmap decoded = decode(found->second);
     if (decoded.isNull() || decoded.size() == size) return decoded;
     return decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }

@@ -41,9 +41,9 @@ class KeptLines {
     order_.splice(order_.begin(), order_, *found);
     return order_.front().second;
   }
-  void keep(Key key, std::shared_ptr<const ShapedText> line) {
+  void keep(const Key& key, std::shared_ptr<const ShapedText> line) {
     order_.emplace_front(key, std::move(line));
-    index_.insert(std::move(key), order_.begin());
+    index_.insert(key, order_.begin());
     if (order_.size() > kKeptLines) {
       index_.remove(order_.back().first);
       order_.pop_back();
@@ -97,11 +97,11 @@ ShapedText::ShapedText(QString text, const QFont& font) : text_(std::move(text))
 
 std::shared_ptr<const ShapedText> ShapedText::of(const QString& text, const QFont& font) {
   if (isLongText(text) || separatesLines(text)) return nullptr;
-  Key key{text, font};
+  const Key key{text, font};
   auto& lines = keptLines();
   if (auto found = lines.find(key)) return found;
   auto line = std::make_shared<const ShapedText>(text, font);
-  lines.keep(std::move(key), line);
+  lines.keep(key, line);
   return line;
 }
 

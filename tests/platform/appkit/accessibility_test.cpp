@@ -14,9 +14,9 @@
 #include "platform/appkit/controls/Slider.h"
 #include "platform/appkit/controls/TextField.h"
 #include "platform/appkit/desktop/AccessibleWindow.h"
-#include "platform/appkit/drawing/DisplayText.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/desktop/WindowSurface.h"
+#include "platform/appkit/drawing/DisplayText.h"
 #include "tests/platform/appkit/ManualTime.h"
 
 using foundation::Rect;
