@@ -25,6 +25,7 @@ Artwork fileArtwork(const QUrl& url, const std::optional<ArtFileIdentity>& uncha
                           unchangedIf, stopFd);
   Artwork artwork;
   artwork.identity = read.identity;
+  artwork.note = std::move(read.note);
   if (read.outcome == ArtFileRead::Outcome::Unchanged) {
     artwork.outcome = Artwork::Outcome::Unchanged;
   } else if (read.outcome == ArtFileRead::Outcome::Read) {

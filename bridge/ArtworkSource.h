@@ -28,6 +28,8 @@ struct Artwork {
   std::string bytes;
   // The version of the file looked at; none for a data: URL.
   std::optional<ArtFileIdentity> identity;
+  // What the user is to be told, once (ArtFileRead::note).
+  std::string note;
 };
 
 // The container's artwork for an mpris:artUrl: the image of a local file://

@@ -3,6 +3,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 #include "bridge/ArtworkSource.h"
@@ -19,6 +20,7 @@ const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 // What libdbus says, as a signal of the connection itself, when the bus goes.
 const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
@@ -29,12 +31,13 @@ bool isPlayerName(const QString& name) {
          name.size() > qsizetype(sizeof kMprisNamePrefix - 1);
 }
 
-QDBusMessage propertiesCall(const QString& owner, const QString& method) {
+QDBusMessage propertiesCall(const QString& owner, const QString& method,
+                            const QString& interface = kPlayerInterface) {
   auto call = QDBusMessage::createMethodCall(owner, kPlayerPath, kPropertiesInterface, method);
   if (method == QStringLiteral("GetAll")) {
-    call << kPlayerInterface;
+    call << interface;
   } else {
-    call << kPlayerInterface << QStringLiteral("Position");
+    call << interface << QStringLiteral("Position");
   }
   return call;
 }
@@ -45,8 +48,14 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
                Reporter reporter)
     : bus_(std::move(bus)),
       writer_(std::move(writer)),
-      pinned_(std::move(pinned)),
       reporter_(std::move(reporter)),
+      choice_(std::move(pinned)),
+      intake_(
+          bus_,
+          [this](const QString& owner, PlayerChanges changes) {
+            applyChanges(owner, std::move(changes));
+          },
+          [this](const QString& owner, bool listening) { playerQuieted(owner, listening); }),
       artwork_(
           fetchArtwork,
           [this](const QString& artUrl, const Artwork& artwork) {
@@ -56,6 +65,8 @@ Bridge::Bridge(QDBusConnection bus, protocol::ContainerWriter writer, QString pi
   publishSoon_.setSingleShot(true);
   publishSoon_.setInterval(0);
   connect(&publishSoon_, &QTimer::timeout, this, [this] { publish(); });
+  takeover_.setSingleShot(true);
+  connect(&takeover_, &QTimer::timeout, this, [this] { update(); });
   tick_.setInterval(kPositionInterval);
   connect(&tick_, &QTimer::timeout, this, [this] {
     const auto found = followed_ ? players_.find(*followed_) : players_.end();
@@ -74,14 +85,14 @@ bool Bridge::start() {
       bus_.connect(QString(), kLocalPath, kLocalInterface, QStringLiteral("Disconnected"), this,
                    SLOT(onBusDisconnected())) &&
       bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
-                   SLOT(onNameOwnerChanged(QString, QString, QString))) &&
-      bus_.connect(QString(), kPlayerPath, kPropertiesInterface,
-                   QStringLiteral("PropertiesChanged"), this,
-                   SLOT(onPropertiesChanged(QDBusMessage))) &&
-      bus_.connect(QString(), kPlayerPath, kPlayerInterface, QStringLiteral("Seeked"), this,
-                   SLOT(onSeeked(QDBusMessage)));
+                   SLOT(onNameOwnerChanged(QString, QString, QString)));
   if (!subscribed) {
     report("cannot follow the session bus: " + bus_.lastError().message().toStdString());
+    return false;
+  }
+  // The players' own signals, however many and large, are read apart.
+  if (const std::string error = intake_.start(); !error.empty()) {
+    report("cannot follow the players' signals: " + error);
     return false;
   }
   writer_.removeLeftovers();
@@ -94,6 +105,7 @@ bool Bridge::start() {
 
 void Bridge::stop() {
   tick_.stop();
+  takeover_.stop();
   publishSoon_.stop();
   writer_.removeAll();
 }
@@ -106,6 +118,7 @@ void Bridge::onBusDisconnected() {
   followed_.reset();
   publish();
   tick_.stop();
+  takeover_.stop();
   emit busLost();
 }
 
@@ -134,7 +147,11 @@ void Bridge::listPlayers() {
 
 void Bridge::onNameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
   if (!isPlayerName(name)) return;
-  players_.erase(name);
+  if (const auto gone = players_.find(name); gone != players_.end()) {
+    const QString owner = gone->second.owner;
+    players_.erase(gone);
+    forgetOwner(owner);
+  }
   if (!newOwner.isEmpty()) {
     addPlayer(name, newOwner);
   } else {
@@ -142,39 +159,54 @@ void Bridge::onNameOwnerChanged(const QString& name, const QString&, const QStri
   }
 }
 
+void Bridge::forgetOwner(const QString& owner) {
+  if (!playerOwnedBy(owner)) intake_.forget(owner);
+}
+
 void Bridge::addPlayer(const QString& name, const QString& owner) {
+  // A player --player leaves out is not even asked about.
+  if (!choice_.considers(name)) return;
   Player player;
   player.owner = owner;
-  player.appeared = ++counter_;
+  player.appeared = player.lastActive = ++counter_;
   players_[name] = player;
-  load(name);
+  // Before the first GetAll: its answer is then never older than a signal.
+  intake_.listen(owner);
+  load(name, Interface::Player);
+  load(name, Interface::Root);
   update();
 }
 
-void Bridge::load(const QString& name) {
+void Bridge::load(const QString& name, Interface interface) {
   const auto found = players_.find(name);
   if (found == players_.end()) return;
-  Player& player = found->second;
+  Loading& loading = found->second.loads[int(interface)];
   // A flood of "changed, ask for it" signals costs one call on its way and
   // one after it, not one each: the answer to a later call holds every
   // change made before it.
-  if (player.loadPending) {
-    player.loadAgain = true;
+  if (loading.pending) {
+    loading.again = true;
     return;
   }
-  player.loadPending = true;
-  const QString owner = player.owner;
-  callAsync(propertiesCall(owner, QStringLiteral("GetAll")),
-            [this, name, owner](const QDBusMessage& reply) {
+  loading.pending = true;
+  const QString owner = found->second.owner;
+  const QString& wanted = interface == Interface::Player ? kPlayerInterface : kRootInterface;
+  callAsync(propertiesCall(owner, QStringLiteral("GetAll"), wanted),
+            [this, name, owner, interface](const QDBusMessage& reply) {
               const auto player = players_.find(name);
               // The reply of a player that has gone, or been replaced, is stale.
               if (player == players_.end() || player->second.owner != owner) return;
-              player->second.loadPending = false;
-              const bool again = std::exchange(player->second.loadAgain, false);
+              Loading& loading = player->second.loads[int(interface)];
+              loading.pending = false;
+              const bool again = std::exchange(loading.again, false);
               if (const auto properties = variantMap(reply.arguments().value(0))) {
-                applyProperties(name, *properties);
+                if (interface == Interface::Player) {
+                  applyProperties(name, *properties);
+                } else {
+                  applyRootProperties(name, *properties);
+                }
               }
-              if (again) load(name);
+              if (again) load(name, interface);
             });
 }
 
@@ -183,7 +215,10 @@ void Bridge::applyProperties(const QString& name, const QVariantMap& properties)
   if (properties.contains(QStringLiteral("PlaybackStatus"))) {
     const bool playing = boundedText(properties.value(QStringLiteral("PlaybackStatus"))) ==
                          QStringLiteral("Playing");
-    if (playing != player.playing) player.playChange = ++counter_;
+    if (playing != player.playing) {
+      player.lastActive = ++counter_;
+      if (playing) player.startedPlaying = counter_;
+    }
     player.playing = playing;
   }
   if (properties.contains(QStringLiteral("Metadata"))) {
@@ -199,6 +234,16 @@ void Bridge::applyProperties(const QString& name, const QVariantMap& properties)
   if (followed_ == name) requestPosition();
 }
 
+void Bridge::applyRootProperties(const QString& name, const QVariantMap& properties) {
+  Player& player = players_.at(name);
+  if (const auto identity = boundedText(properties.value(QStringLiteral("Identity")))) {
+    player.identity = *identity;
+  }
+  const QVariant canRaise = unwrapVariant(properties.value(QStringLiteral("CanRaise")));
+  if (canRaise.metaType() == QMetaType::fromType<bool>()) player.canRaise = canRaise.toBool();
+  publishSoon();
+}
+
 Bridge::Player* Bridge::playerOwnedBy(const QString& owner, QString* name) {
   for (auto& [busName, player] : players_) {
     if (player.owner == owner) {
@@ -209,31 +254,32 @@ Bridge::Player* Bridge::playerOwnedBy(const QString& owner, QString* name) {
   return nullptr;
 }
 
-void Bridge::onPropertiesChanged(const QDBusMessage& message) {
+void Bridge::applyChanges(const QString& owner, PlayerChanges changes) {
   QString name;
-  if (!playerOwnedBy(message.service(), &name)) return;
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.value(0).metaType() != QMetaType::fromType<QString>() ||
-      arguments.value(0).toString() != kPlayerInterface) {
-    return;
+  Player* player = playerOwnedBy(owner, &name);
+  if (!player) return;
+  if (!changes.player.isEmpty()) applyProperties(name, changes.player);
+  if (!changes.root.isEmpty()) applyRootProperties(name, changes.root);
+  if (changes.seekedTo) {
+    player->position = *changes.seekedTo;
+    if (followed_ == name) publishSoon();
   }
-  const auto changed = variantMap(arguments.value(1));
-  if (changed) applyProperties(name, *changed);
   // Properties a player only says have changed are fetched.
-  const QVariant invalidated = arguments.value(2);
-  if (invalidated.metaType() == QMetaType::fromType<QStringList>() &&
-      !invalidated.toStringList().isEmpty()) {
-    load(name);
-  }
+  if (changes.reloadPlayer) load(name, Interface::Player);
+  if (changes.reloadRoot) load(name, Interface::Root);
 }
 
-void Bridge::onSeeked(const QDBusMessage& message) {
+void Bridge::playerQuieted(const QString& owner, bool listening) {
   QString name;
-  Player* player = playerOwnedBy(message.service(), &name);
+  Player* player = playerOwnedBy(owner, &name);
   if (!player) return;
-  if (const auto position = microseconds(message.arguments().value(0))) {
-    player->position = *position;
-    if (followed_ == name) publishSoon();
+  if (listening) {
+    // What it changed meanwhile went unheard.
+    load(name, Interface::Player);
+    load(name, Interface::Root);
+  } else if (!std::exchange(player->toldFlooding, true)) {
+    report(name.toStdString() + " sent more than " + std::to_string(SignalIntake::kMaxSignals) +
+           " signals (or 8 MiB of them) within 0.1 s; it is not listened to for 2 s at a time");
   }
 }
 
@@ -271,14 +317,28 @@ void Bridge::callAsync(const QDBusMessage& call, std::function<void(const QDBusM
           });
 }
 
-void Bridge::update() {
-  std::vector<PlayerCandidate> candidates;
+std::vector<PlayerChoice::Candidate> Bridge::candidates() const {
+  std::vector<PlayerChoice::Candidate> all;
   for (const auto& [name, player] : players_) {
-    candidates.push_back({name, player.playing, player.playChange, player.appeared});
+    all.push_back({name, player.playing, player.startedPlaying, player.lastActive});
   }
-  const auto chosen = choosePlayer(candidates, pinned_);
-  if (chosen != followed_) {
-    followed_ = chosen;
+  return all;
+}
+
+void Bridge::update() {
+  choice_.decide(candidates(), PlayerChoice::Clock::now());
+  if (const auto due = choice_.takeoverDue()) {
+    takeover_.start(std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(*due - PlayerChoice::Clock::now(), PlayerChoice::Clock::duration::zero())));
+  } else {
+    takeover_.stop();
+  }
+  follow(choice_.followed());
+}
+
+void Bridge::follow(const std::optional<QString>& followed) {
+  if (followed != followed_) {
+    followed_ = followed;
     if (followed_) requestPosition();
   }
   publishSoon();
@@ -292,10 +352,11 @@ void Bridge::publish() {
   publishSoon_.stop();
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
   const bool following = found != players_.end();
-  const protocol::PlaybackState state =
+  protocol::PlaybackState state =
       following
           ? playbackStateFor(found->second.track, found->second.playing, found->second.position)
           : idleState();
+  listPlayersIn(state);
   publishArtwork();
   const auto published = writer_.publishState(protocol::encodeStateRecord(state));
   if (!published) report(published.error());
@@ -307,6 +368,29 @@ void Bridge::publish() {
     tick_.stop();
   } else if (!tick_.isActive()) {
     tick_.start();
+  }
+}
+
+void Bridge::listPlayersIn(protocol::PlaybackState& state) const {
+  std::vector<std::pair<std::uint64_t, QString>> byAppearance;
+  for (const auto& [name, player] : players_) byAppearance.emplace_back(player.appeared, name);
+  std::sort(byAppearance.begin(), byAppearance.end());
+  // A state record stays small however many players a session has; the
+  // one shown is always listed.
+  if (byAppearance.size() > kMaxListedPlayers) {
+    const auto followed =
+        std::find_if(byAppearance.begin(), byAppearance.end(),
+                     [&](const auto& entry) { return entry.second == followed_; });
+    if (followed >= byAppearance.begin() + kMaxListedPlayers) {
+      byAppearance[kMaxListedPlayers - 1] = *followed;
+    }
+    byAppearance.resize(kMaxListedPlayers);
+  }
+  for (const auto& [appeared, name] : byAppearance) {
+    const Player& player = players_.at(name);
+    state.players.push_back(
+        {playerId(name), shownPlayerName(player.identity, name), player.playing});
+    if (name == followed_) state.player = state.players.back().name;
   }
 }
 
@@ -339,6 +423,7 @@ void Bridge::publishArtwork() {
 }
 
 void Bridge::artworkFetched(const QString& artUrl, const Artwork& artwork) {
+  if (!artwork.note.empty()) report(artwork.note);
   // The artwork of a URL that a newer track has left behind is dropped.
   if (artUrl != wantedArtUrl_) return;
   if (artwork.outcome == Artwork::Outcome::Unchanged) {
@@ -366,15 +451,56 @@ void Bridge::artworkFetched(const QString& artUrl, const Artwork& artwork) {
 }
 
 std::string Bridge::handleCommandURL(std::string_view url) {
-  const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
+  const ParsedBridgeCommand parsed = parseBridgeCommandURL(url);
   if (!parsed.command) {
     report(parsed.error);
     return parsed.error;
   }
   if (busLost_) return "the session bus has gone";
+  switch (parsed.command->kind) {
+    case BridgeCommand::Kind::ChoosePlayer:
+      return choosePlayer(parsed.command->playerId);
+    case BridgeCommand::Kind::Raise:
+      return raise();
+    case BridgeCommand::Kind::Player:
+      break;
+  }
+  return carry(parsed.command->command);
+}
+
+std::string Bridge::choosePlayer(const std::string& id) {
+  if (!choice_.choose(QLatin1String(kMprisNamePrefix) + QString::fromStdString(id), candidates())) {
+    // The id is a bus name's: nothing in it to escape.
+    std::string error = "choosePlayer: no player " + id + " on the bus";
+    report(error);
+    return error;
+  }
+  takeover_.stop();
+  follow(choice_.followed());
+  return {};
+}
+
+std::string Bridge::raise() {
   const auto found = followed_ ? players_.find(*followed_) : players_.end();
   if (found == players_.end()) return "no MPRIS player to control";
-  const auto call = mprisCallFor(*parsed.command, found->second.track);
+  const std::string name = shownPlayerName(found->second.identity, found->first);
+  if (!found->second.canRaise) return name + " has no window to raise (CanRaise is false)";
+  const QString busName = found->first;
+  callAsync(QDBusMessage::createMethodCall(found->second.owner, kPlayerPath, kRootInterface,
+                                           QStringLiteral("Raise")),
+            [this, busName](const QDBusMessage& reply) {
+              if (reply.type() == QDBusMessage::ErrorMessage) {
+                report(busName.toStdString() + " refused Raise: " +
+                       protocol::printableText(reply.errorMessage().left(200).toStdString()));
+              }
+            });
+  return {};
+}
+
+std::string Bridge::carry(const protocol::Command& command) {
+  const auto found = followed_ ? players_.find(*followed_) : players_.end();
+  if (found == players_.end()) return "no MPRIS player to control";
+  const auto call = mprisCallFor(command, found->second.track);
   if (!call) return "the track has no id or no length to seek in";
   auto message = QDBusMessage::createMethodCall(found->second.owner, kPlayerPath, kPlayerInterface,
                                                 call->method);
@@ -388,7 +514,7 @@ std::string Bridge::handleCommandURL(std::string_view url) {
     }
     // What the player did shows in its properties; not every player says so.
     const auto player = players_.find(name);
-    if (player != players_.end() && player->second.owner == owner) load(name);
+    if (player != players_.end() && player->second.owner == owner) load(name, Interface::Player);
   });
   return {};
 }

@@ -1,32 +1,15 @@
 #include "bridge/Options.h"
 
+#include "bridge/BridgeCommand.h"
 #include "platform/foundation/CommandLine.h"
 #include "protocol/PrintableText.h"
-
-namespace {
-
-// The part of a bus name after "org.mpris.MediaPlayer2.": elements of
-// [A-Za-z0-9_-] joined by dots.
-bool isPlayerName(const std::string& name) {
-  if (name.empty() || name.size() > 200 || name.front() == '.' || name.back() == '.') return false;
-  char previous = 0;
-  for (const char c : name) {
-    const bool element = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!element && c != '.') return false;
-    if (c == '.' && previous == '.') return false;
-    previous = c;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string bridgeUsageText() {
   return "Usage: vesk-mpris [--player NAME]\n"
          "   or: vesk-mpris URL\n"
-         "Shows the MPRIS player on the session bus that plays, or played last, to\n"
-         "vesk-today, and carries the widget's commands to it. With a vesk:// URL,\n"
+         "Shows vesk-today the MPRIS player on the session bus that most recently\n"
+         "started playing (or the one chosen with vesk://choosePlayer?id=ID), lists\n"
+         "the others, and carries the widget's commands to it. With a vesk:// URL,\n"
          "hands that command to the running vesk-mpris.\n"
          "\n"
          "  --player NAME  follow only org.mpris.MediaPlayer2.NAME (and its instances)\n"
@@ -49,7 +32,7 @@ ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments
   if (!line) return failure(line.error);
   for (const auto& [name, value] : line.options) {
     if (name == "--player") {
-      if (!isPlayerName(*value)) {
+      if (!isPlayerId(*value)) {
         return failure("--player " + protocol::printableText(*value) +
                        " is no player's name (such as mpv or vlc)");
       }

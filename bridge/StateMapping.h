@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "bridge/TrackMetadata.h"
 #include "protocol/StateRecord.h"
@@ -14,3 +16,12 @@ protocol::PlaybackState playbackStateFor(const TrackMetadata& track, bool playin
 
 // The idle state: no player, or nothing to show of it.
 protocol::PlaybackState idleState();
+
+// A player's name, as written for the widget: its Identity, every control
+// and direction-changing character in it shown as U+FFFD and cut to
+// kMaxPlayerNameLength characters at a character's boundary; its id when it
+// has no Identity.
+inline constexpr qsizetype kMaxPlayerNameLength = 64;
+std::string shownPlayerName(const QString& identity, const QString& busName);
+// The part of a player's bus name after "org.mpris.MediaPlayer2.".
+std::string playerId(const QString& busName);

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bridge/Bridge.h"
+#include "bridge/BridgeCommand.h"
 #include "bridge/Options.h"
 #include "platform/foundation/SignalNotifier.h"
 #include "protocol/AbandonedState.h"
 #include "protocol/CommandClient.h"
 #include "protocol/CommandServer.h"
 #include "protocol/CommandSocket.h"
-#include "protocol/CommandURL.h"
 #include "protocol/ContainerWriter.h"
 #include "protocol/RuntimeDirectory.h"
 #include "protocol/UndeliveredCommand.h"
@@ -45,6 +45,9 @@ int deliver(const std::string& socketPath, const std::string& url) {
   const auto undelivered = [&url](const std::string& reason, int status = 1) {
     return protocol::reportUndeliveredCommand(kProgram, url, reason, status);
   };
+  // A URL that is no command is refused here, whoever runs.
+  const ParsedBridgeCommand parsed = parseBridgeCommandURL(url);
+  if (!parsed.command) return undelivered(parsed.error);
   const auto delivery = protocol::sendCommandURL(socketPath, url, kAnswerPatience);
   switch (delivery.outcome) {
     case Outcome::Done:
@@ -54,9 +57,8 @@ int deliver(const std::string& socketPath, const std::string& url) {
     case Outcome::NoServer: {
       // A bridge follows a player it was started beside; one started for a
       // single command would have nothing to carry it to yet.
-      const protocol::ParsedCommand parsed = protocol::parseCommandURL(url);
-      if (parsed.command) protocol::pauseStateOfGonePlayer(socketPath, VESK_APP_GROUP);
-      return undelivered(parsed.command ? "no vesk-mpris runs to take the command" : parsed.error);
+      protocol::pauseStateOfGonePlayer(socketPath, VESK_APP_GROUP);
+      return undelivered("no vesk-mpris runs to take the command");
     }
     case Outcome::Unanswered:
       return undelivered(delivery.message, protocol::kExitUnanswered);

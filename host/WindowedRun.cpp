@@ -14,6 +14,7 @@
 
 #include "host/ApplicationIcon.h"
 #include "host/Autostart.h"
+#include "host/BridgeProcess.h"
 #include "host/ContentFitting.h"
 #include "host/FileReplacement.h"
 #include "host/HandOverResponder.h"
@@ -188,6 +189,7 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
         });
   }
   const MissingHandlerNotice missingHandler(err);
+  const BridgeProcess bridge(err);
   const WidgetMenu menu(
       window, [&] { return widgetHost.widgetMenuItems(); }, settings,
       Autostart(Autostart::defaultPath()), look, keptLook, [] { QGuiApplication::quit(); }, err);

@@ -70,6 +70,11 @@ inline constexpr char kRaiseCommand[] = "raise";
 inline constexpr std::array<std::string_view, 4> kCommandWords = {
     kPreviousCommand, kTogglePlayCommand, kNextCommand, kSeekCommand};
 
+// The bridge's own keys and words (above), as docs/protocol.md tables them.
+inline constexpr std::array<std::string_view, 2> kBridgeStateKeys = {kPlayerKey, kPlayersKey};
+inline constexpr std::array<std::string_view, 2> kBridgeCommandWords = {kChoosePlayerCommand,
+                                                                        kRaiseCommand};
+
 // What the widget reads at most; anything past a cap is as if it were missing.
 inline constexpr std::size_t kMaxStateFileLength = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxArtworkFileLength = std::size_t{64} << 20;

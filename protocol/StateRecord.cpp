@@ -1,5 +1,6 @@
 #include "protocol/StateRecord.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +23,16 @@ std::string encodeStateRecord(const PlaybackState& state) {
   text(kRemainingKey, state.remaining);
   if (state.ratio) object.insert(kRatioKey, std::round(*state.ratio * 1e6) / 1e6);
   object.insert(kPlayingKey, state.playing);
+  text(kPlayerKey, state.player);
+  if (!state.players.empty()) {
+    QJsonArray players;
+    for (const auto& player : state.players) {
+      players.append(QJsonObject{{kPlayerIdKey, QString::fromStdString(player.id)},
+                                 {kPlayerNameKey, QString::fromStdString(player.name)},
+                                 {kPlayerPlayingKey, player.playing}});
+    }
+    object.insert(kPlayersKey, players);
+  }
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 

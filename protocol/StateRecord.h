@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace protocol {
 
@@ -16,6 +17,16 @@ struct PlaybackState {
   std::optional<std::string> remaining;  // formatted for display, "-2:45"
   std::optional<double> ratio;           // 0.0 at the track's start, 1.0 at its end
   bool playing = false;
+
+  // Which players there are, for a widget that lets the user choose (what
+  // vesk-mpris writes; none for a player that is its own only one).
+  struct Player {
+    std::string id;
+    std::string name;
+    bool playing = false;
+  };
+  std::optional<std::string> player;  // the name of the one shown
+  std::vector<Player> players;        // left out when empty
 };
 
 // The state as a compact JSON object in UTF-8 with its keys in a fixed order,

@@ -186,4 +186,29 @@ TEST(CommandMapping, NoSeekWithoutALengthOrATrackId) {
   }
 }
 
+TEST(StateMapping, APlayersNameIsItsIdentityShownSafelyAndCut) {
+  const QString busName = "org.mpris.MediaPlayer2.vlc.instance7";
+  const QString longName(10000, QChar('n'));
+  QString emojiAtCut(kMaxPlayerNameLength - 1, QChar('a'));
+  emojiAtCut += QString::fromUtf8("👩‍👩‍👧 family");
+  struct Case {
+    QString identity;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"VLC media player", "VLC media player"},
+      {"", "vlc.instance7"},
+      {"  \t ", "vlc.instance7"},
+      {QString::fromUtf8("evil\u202Eyalp\u2066x\u2069"), "evil\uFFFDyalp\uFFFDx\uFFFD"},
+      {"two\nlines\x1b[31m", "two\uFFFDlines\uFFFD[31m"},
+      {QString::fromUtf8("<b>mpv</b> & co"), "<b>mpv</b> & co"},
+      {longName, std::string(std::size_t(kMaxPlayerNameLength), 'n')},
+      {emojiAtCut, std::string(std::size_t(kMaxPlayerNameLength - 1), 'a')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownPlayerName(c.identity, busName), c.shown) << c.identity.left(40).toStdString();
+  }
+  EXPECT_EQ(playerId(busName), "vlc.instance7");
+}
+
 }  // namespace

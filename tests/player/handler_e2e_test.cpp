@@ -112,7 +112,8 @@ TEST_F(HandlerTest, MalformedURLsAreReportedByThePlayerAndChangeNothing) {
   const ino_t cover = status("playbackimage.dat")->st_ino;
 
   // Kept apart: seeks queued back to back behind a busy handler collapse.
-  open({"vesk://seek?nan", "vesk://rewind", "vesk://seek?2.000000", "vesk://next?now"});
+  open({"vesk://seek?nan", "vesk://rewind", "vesk://seek?2.000000", "vesk://next?now",
+        "vesk://choosePlayer?id=mpv", "vesk://raise"});
   EXPECT_EQ(bytes("playbackstate.dat"), record);
   EXPECT_EQ(status("playbackstate.dat")->st_ino, file);
   EXPECT_EQ(status("playbackimage.dat")->st_ino, cover);
@@ -121,11 +122,12 @@ TEST_F(HandlerTest, MalformedURLsAreReportedByThePlayerAndChangeNothing) {
   const QString reported = QString::fromUtf8(player.readAllStandardError());
   for (const char* report :
        {"unknown command \"rewind\"", "seek position \"nan\" is no decimal number",
-        "seek position \"2.000000\" is outside 0 to 1", "next takes no argument"}) {
+        "seek position \"2.000000\" is outside 0 to 1", "next takes no argument",
+        "unknown command \"choosePlayer\"", "unknown command \"raise\""}) {
     EXPECT_TRUE(reported.contains(QString("vesk-player: ") + report)) << report << " not in:\n"
                                                                       << reported.toStdString();
   }
-  EXPECT_EQ(reported.count('\n'), 4) << reported.toStdString();
+  EXPECT_EQ(reported.count('\n'), 6) << reported.toStdString();
 }
 
 TEST_F(HandlerTest, ACommandStartsThePlayerWhenNoneRuns) {

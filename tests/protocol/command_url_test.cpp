@@ -58,6 +58,9 @@ const Case kCases[] = {
     {"TrailingSlash", "vesk://next/", std::nullopt, "unknown command"},
     {"PercentEncoded", "vesk://toggle%50lay", std::nullopt, "unknown command"},
     {"EmptyCommand", "vesk://", std::nullopt, "unknown command"},
+    // The bridge's own commands are no player's.
+    {"ChoosePlayerIsTheBridges", "vesk://choosePlayer?id=mpv", std::nullopt, "unknown command"},
+    {"RaiseIsTheBridges", "vesk://raise", std::nullopt, "unknown command"},
     {"ArgumentOnNext", "vesk://next?1", std::nullopt, "takes no argument"},
     {"EmptyArgumentOnNext", "vesk://next?", std::nullopt, "takes no argument"},
     {"OtherScheme", "http://next", std::nullopt, "no vesk:// URL"},

@@ -102,6 +102,22 @@ TEST(Contract, NamesTheCommandWordsOfTheURLs) {
             std::string(protocol::kCommandScheme) + "://");
 }
 
+TEST(Contract, NamesTheBridgesOwnKeysAndCommands) {
+  std::set<std::string> keys;
+  for (const Row& row : table("bridge key")) keys.insert(bare(row.at(0)));
+  EXPECT_EQ(keys, std::set<std::string>(protocol::kBridgeStateKeys.begin(),
+                                        protocol::kBridgeStateKeys.end()));
+  std::set<std::string> words;
+  for (const Row& row : table("bridge URL")) {
+    const std::string url = bare(row.at(0));
+    ASSERT_TRUE(url.starts_with(protocol::kCommandURLPrefix)) << url;
+    const std::string text = url.substr(std::string(protocol::kCommandURLPrefix).size());
+    words.insert(text.substr(0, text.find('?')));
+  }
+  EXPECT_EQ(words, std::set<std::string>(protocol::kBridgeCommandWords.begin(),
+                                         protocol::kBridgeCommandWords.end()));
+}
+
 TEST(Contract, HoldsTheCapsOfThePage) {
   std::map<std::string, long long> documented;
   for (const Row& row : table("limit")) documented[row.at(0)] = std::stoll(row.at(1));

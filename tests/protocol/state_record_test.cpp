@@ -25,6 +25,17 @@ TEST(StateRecord, AStateWithNoTrackHoldsOnlyPlaying) {
   EXPECT_EQ(encodeStateRecord(PlaybackState{}), R"({"playing":false})");
 }
 
+TEST(StateRecord, ThePlayersOfABridgeFollowTheTrackAsAnArrayOfObjects) {
+  PlaybackState state;
+  state.title = "Intro";
+  state.player = "Beta \"B\"";
+  state.players = {{"alpha", "Alpha", true}, {"beta.instance7", "Beta \"B\"", false}};
+  EXPECT_EQ(encodeStateRecord(state),
+            R"({"player":"Beta \"B\"","players":[{"id":"alpha","name":"Alpha","playing":true},)"
+            R"({"id":"beta.instance7","name":"Beta \"B\"","playing":false}],)"
+            R"("playing":false,"title":"Intro"})");
+}
+
 // What a player that died left "playing" becomes paused, whatever else any
 // player wrote in it; anything else needs no change.
 TEST(StateRecord, APlayingRecordIsPausedWithTheRestKept) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// A FUSE file system served by this process, holding one regular file whose
-// reads are never answered: what a mount looks like whose server hangs. As
-// root, in a mount namespace of the test's own; ok() is false where FUSE
-// cannot be mounted.
+// A FUSE file system served by this process, whose every name at the top is
+// one regular file whose reads are never answered: what a mount looks like
+// whose server hangs. As root, in a mount namespace of the test's own; ok()
+// is false where FUSE cannot be mounted.
 
 #include <fcntl.h>
 #include <linux/fuse.h>
@@ -50,7 +50,12 @@ class StalledMount {
   StalledMount& operator=(const StalledMount&) = delete;
 
   bool ok() const { return mounted_; }
-  std::string file() const { return directory_ + "/artwork"; }
+  std::string file(const std::string& name = "artwork") const { return directory_ + "/" + name; }
+  // Reads that have come and are waiting for an answer.
+  std::size_t stalledReadCount() {
+    const std::lock_guard lock(mutex_);
+    return stalledReads_.size();
+  }
 
   // Ends every read waiting for an answer, and all later ones, with an
   // error, so that their readers can go on (and be joined).
@@ -114,7 +119,7 @@ class StalledMount {
           break;
         }
         case FUSE_LOOKUP: {
-          if (in.nodeid != FUSE_ROOT_ID || std::strcmp(body, "artwork") != 0) {
+          if (in.nodeid != FUSE_ROOT_ID) {
             reply(in.unique, -ENOENT, nullptr, 0);
             break;
           }

@@ -21,6 +21,8 @@ const GioLibrary* load() {
       resolve(library, "g_app_info_get_default_for_uri_scheme",
               gio.appInfoGetDefaultForUriScheme) &&
       resolve(library, "g_app_info_equal", gio.appInfoEqual) &&
+      resolve(library, "g_app_info_get_id", gio.appInfoGetId) &&
+      resolve(library, "g_app_info_get_executable", gio.appInfoGetExecutable) &&
       resolve(library, "g_app_info_launch_uris", gio.appInfoLaunchUris) &&
       resolve(library, "g_desktop_app_info_launch_uris_as_manager",
               gio.desktopAppInfoLaunchUrisAsManager) &&

@@ -17,6 +17,8 @@ struct GioLibrary {
   GDesktopAppInfo* (*desktopAppInfoNew)(const char* desktopId);
   GAppInfo* (*appInfoGetDefaultForUriScheme)(const char* scheme);
   gboolean (*appInfoEqual)(GAppInfo* a, GAppInfo* b);
+  const char* (*appInfoGetId)(GAppInfo* info);
+  const char* (*appInfoGetExecutable)(GAppInfo* info);
   gboolean (*appInfoLaunchUris)(GAppInfo* info, GList* uris, GAppLaunchContext* context,
                                 GError** error);
   gboolean (*desktopAppInfoLaunchUrisAsManager)(GDesktopAppInfo* info, GList* uris,

@@ -135,6 +135,28 @@ QProcess& BridgeFixture::startScriptedPlayer() {
   return player;
 }
 
+QProcess& BridgeFixture::startTestPlayer(const QStringList& arguments) {
+  // Debian's python, where python3-dbus is: not whichever python3 is first on PATH.
+  QProcess& player = startProcess("/usr/bin/python3",
+                                  QStringList{QStringLiteral(VESK_MPRIS_TEST_PLAYER)} + arguments);
+  EXPECT_TRUE(awaitOutput(player, "ready", std::chrono::seconds(20)))
+      << player.readAllStandardError().toStdString()
+      << "(python3-dbus, from scripts/packages.txt, must be installed)";
+  return player;
+}
+
+bool BridgeFixture::awaitOutput(QProcess& process, const QByteArray& word,
+                                std::chrono::milliseconds timeout) {
+  QByteArray heard;
+  return waitFor(
+      [&] {
+        process.waitForReadyRead(50);
+        heard += process.readAllStandardOutput();
+        return heard.contains(word);
+      },
+      timeout);
+}
+
 void BridgeFixture::say(QProcess& player, const QString& line) {
   player.write((line + '\n').toUtf8());
   EXPECT_TRUE(player.waitForBytesWritten(5000));
@@ -183,6 +205,13 @@ QByteArray BridgeFixture::bytes(const char* name) const {
 
 QJsonObject BridgeFixture::state() const {
   return QJsonDocument::fromJson(bytes("playbackstate.dat")).object();
+}
+
+bool BridgeFixture::shows(const QString& title, bool playing) const {
+  return waitFor([&] {
+    const QJsonObject now = state();
+    return now.value("title").toString() == title && now.value("playing").toBool() == playing;
+  });
 }
 
 void BridgeFixture::stop(QProcess& process) {

@@ -49,6 +49,12 @@ class BridgeFixture : public testing::Test {
   QProcess& startScriptedPlayer();
   // Hands the scripted player one line and waits until it has acted on it.
   static void say(QProcess& player, const QString& line);
+  // Starts mpris_test_player.py (its own comment says what the arguments ask)
+  // and waits until it owns its name.
+  QProcess& startTestPlayer(const QStringList& arguments);
+  // Waits until `process` has written `word` on its standard output.
+  static bool awaitOutput(QProcess& process, const QByteArray& word,
+                          std::chrono::milliseconds timeout);
   QProcess& startProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& extra = {});
 
@@ -68,6 +74,8 @@ class BridgeFixture : public testing::Test {
   QByteArray bytes(const char* name) const;
   // The current state record; an empty object when there is none.
   QJsonObject state() const;
+  // Waits until the state shows `title`, playing or not.
+  bool shows(const QString& title, bool playing) const;
 
   // Ends the private session bus, as a session that ends does.
   void stopBus() { stop(*bus_); }

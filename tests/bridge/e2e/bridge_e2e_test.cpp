@@ -29,12 +29,6 @@ QByteArray jpeg() {
 
 class BridgeE2E : public BridgeFixture {
  protected:
-  bool shows(const QString& title, bool playing) {
-    return waitFor([&] {
-      const QJsonObject now = state();
-      return now.value("title").toString() == title && now.value("playing").toBool() == playing;
-    });
-  }
   double position(const QString& player) { return playerctl(player, {"position"}).toDouble(); }
 };
 

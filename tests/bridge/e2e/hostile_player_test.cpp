@@ -47,6 +47,9 @@ TEST(HostilePlayer, Serve) {
                           {"Metadata", QVariantMap{{"xesam:title", QString::number(i)}}}},
               QStringList{}});
   }
+  // A flood has the bridge stop listening for a while: what follows comes
+  // once it listens again.
+  QThread::sleep(3);
   // Then a track made of wrong types, and a title of 8 million characters.
   const QVariantMap metadata = {
       {"xesam:title", QString(8'000'000, QChar('x'))},
@@ -76,7 +79,8 @@ TEST_F(HostilePlayerTest, NeitherStallsNorCrashesTheBridge) {
   QProcess& hostile = startProcess(QCoreApplication::applicationFilePath(),
                                    {"--gtest_filter=HostilePlayer.Serve"}, hostileEnvironment);
   // It plays and started last: the bridge follows it, with what it can read.
-  ASSERT_TRUE(waitFor([&] { return state().value("title").toString().startsWith("xxx"); }))
+  ASSERT_TRUE(waitFor([&] { return state().value("title").toString().startsWith("xxx"); },
+                      std::chrono::seconds(20)))
       << hostile.readAll().toStdString() << bridge.readAllStandardError().toStdString();
   const QJsonObject shown = state();
   EXPECT_EQ(shown.value("title").toString().size(), 1000);

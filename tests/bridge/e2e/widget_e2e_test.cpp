@@ -6,11 +6,14 @@
 #include <signal.h>
 
 #include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QRectF>
 #include <QRegularExpression>
+#include <iostream>
 #include <memory>
 
 #include "BridgeFixture.h"
@@ -101,6 +104,25 @@ class BridgeWidgetTest : public BridgeFixture {
     ASSERT_EQ(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"})
                   .exitCode,
               0);
+  }
+
+  // The vesk-mpris processes of this test's session (its runtime directory),
+  // whoever started them.
+  int bridgesOfThisSession() const {
+    int found = 0;
+    const QByteArray runtimeVariable = "XDG_RUNTIME_DIR=" + runtime().toLocal8Bit();
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+      if (QFile::symLinkTarget("/proc/" + pid + "/exe") !=
+          QFileInfo(VESK_MPRIS_PROGRAM).canonicalFilePath()) {
+        continue;
+      }
+      QFile environ("/proc/" + pid + "/environ");
+      if (environ.open(QIODevice::ReadOnly) &&
+          environ.readAll().split('\0').contains(runtimeVariable)) {
+        ++found;
+      }
+    }
+    return found;
   }
 
   std::unique_ptr<VirtualDisplay> display_;  // only for a test that opens the window
@@ -202,6 +224,66 @@ TEST_F(BridgeWidgetTest, TheWidgetShowsIcoAndTiffArtThatTheBridgeConverts) {
     EXPECT_EQ(text(shown, "titleLabel"), c.format);
     EXPECT_TRUE(view(shown, "albumArt")["image"].toBool()) << c.format << " art is not shown";
   }
+}
+
+// Started from the menu or at login, with vesk-mpris the desktop's handler
+// and no bridge running, the widget starts one: the playing mpv is on screen
+// and its buttons work with no terminal step, and the bridge goes with the
+// widget, however the widget ends.
+TEST_F(BridgeWidgetTest, TheWidgetStartsTheBridgeItNeedsAndStopsIt) {
+  startMpv(kAlbum);
+  ASSERT_TRUE(waitFor([&] { return playerctl("mpv", {"status"}) == "Playing"; }));
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QProcess& today = startToday();
+  const QJsonObject shown = awaitTree(today, [](const QJsonObject& t) {
+    return text(t, "titleLabel") == "Morning Tram" && hidden(t, "playButton");
+  });
+  ASSERT_EQ(text(shown, "titleLabel"), "Morning Tram");
+  std::cout << "mpv's track shown " << sinceStart.elapsed() << " ms after the widget started"
+            << std::endl;
+  EXPECT_EQ(bridgesOfThisSession(), 1);
+  clickAt(frame(shown, "pauseButton").center());
+  EXPECT_TRUE(waitFor([&] { return playerctl("mpv", {"status"}) == "Paused"; }));
+
+  // Closed, it takes its bridge with it, and the bridge its files.
+  stop(today);
+  EXPECT_TRUE(waitFor([&] { return bridgesOfThisSession() == 0; }));
+  EXPECT_FALSE(QFile::exists(container() + "/playbackstate.dat"));
+
+  // Killed, the same.
+  QProcess& again = startToday();
+  ASSERT_TRUE(waitFor([&] { return bridgesOfThisSession() == 1; }));
+  ::kill(pid_t(again.processId()), SIGKILL);
+  EXPECT_TRUE(waitFor([&] { return bridgesOfThisSession() == 0; }));
+}
+
+// A bridge that runs already is the session's one; and with another handler
+// of vesk:// (vesk-player's, as in the demo), the widget starts no bridge.
+TEST_F(BridgeWidgetTest, OneBridgeASessionAndNoneForAnotherHandler) {
+  QProcess& bridge = startBridge();
+  startMpv(kAlbum);
+  QProcess& today = startToday();
+  awaitTree(today, [](const QJsonObject& t) { return text(t, "titleLabel") == "Morning Tram"; });
+  EXPECT_EQ(bridgesOfThisSession(), 1);
+  stop(today);
+  EXPECT_EQ(bridge.state(), QProcess::Running);
+  stop(bridge);
+
+  QFile entry(path("xdg/data/applications/vesk-player.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+  entry.write(
+      "[Desktop Entry]\nType=Application\nName=Vesk Player\nExec=/bin/true %u\n"
+      "MimeType=x-scheme-handler/vesk;\n");
+  entry.close();
+  QFile associations(path("xdg/config/mimeapps.list"));
+  ASSERT_TRUE(associations.open(QIODevice::WriteOnly));
+  associations.write("[Default Applications]\nx-scheme-handler/vesk=vesk-player.desktop\n");
+  associations.close();
+  QProcess& another = startToday();
+  // The widget decides as its window shows; given a while to do otherwise.
+  EXPECT_FALSE(waitFor([&] { return bridgesOfThisSession() > 0; }, std::chrono::seconds(2)));
+  EXPECT_EQ(another.state(), QProcess::Running);
 }
 
 }  // namespace

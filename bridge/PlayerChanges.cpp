@@ -1,0 +1,16 @@
+#include "bridge/PlayerChanges.h"
+
+#include <utility>
+
+void PlayerChanges::merge(PlayerChanges newer) {
+  // A Seeked and a Position property say the same thing: the later one holds.
+  if (newer.seekedTo) {
+    player.remove(QStringLiteral("Position"));
+    seekedTo = newer.seekedTo;
+  }
+  if (newer.player.contains(QStringLiteral("Position"))) seekedTo.reset();
+  player.insert(std::move(newer.player));
+  root.insert(std::move(newer.root));
+  reloadPlayer = reloadPlayer || newer.reloadPlayer;
+  reloadRoot = reloadRoot || newer.reloadRoot;
+}
