@@ -9,6 +9,8 @@
 #include <QImageWriter>
 
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/images/ImageDecoder.h"
+#include "tests/platform/appkit/hostile_images.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -132,6 +134,48 @@ TEST_F(ArtworkTest, ArtworkIsDecodedToThePixelsTheViewShowsAtItsScale) {
     // Still the picture's own size in points.
     EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{3000, 1500}));
   }
+}
+
+// The worker decodes the file as it reads it, checking each piece before the
+// reader sees it: every format comes out as the same bytes decoded in memory
+// do, and a JPEG with one scan too many is still refused.
+TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
+  writeState(R"({"title": "Song"})");
+  load();
+  const int side = int(std::ceil(
+      std::max(controller->albumArt->frame().width(), controller->albumArt->frame().height())));
+  ASSERT_GT(side, 0);
+  const int room = int(appkit::kMaxJPEGScans) -
+                   int(foundation::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(),
+                                                  appkit::kMaxJPEGScans));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"PNG", hostile::encoded(hostile::noise(400, 300), "PNG")},
+      {"JPEG", hostile::encoded(hostile::noise(1200, 900), "JPEG")},
+      {"progressive JPEG", hostile::encoded(hostile::noise(900, 1200), "JPEG", true)},
+      {"JPEG at the scan bound", hostile::jpegWithEmptyScans(room)},
+      {"BMP", hostile::encoded(hostile::noise(200, 120), "BMP")},
+      {"WebP", hostile::encoded(hostile::noise(300, 200), "WEBP")},
+      {"GIF", hostile::twoFrameGif()},
+  };
+  std::int64_t time = 1'700'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeArtwork(c.bytes.toStdString(), ++time);
+    controller->updateImage();
+    finishDecoding();
+    ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+    const auto inMemory = appkit::decodeImage(c.bytes.toStdString(), side);
+    ASSERT_EQ(inMemory.status, appkit::ImageDecodeStatus::Decoded);
+    EXPECT_EQ(shownPixels(), inMemory.image);
+  }
+  writeArtwork(hostile::jpegWithEmptyScans(room + 1).toStdString(), ++time);
+  controller->updateImage();
+  finishDecoding();
+  EXPECT_EQ(controller->albumArt->imageState(), State::Failed);
 }
 
 }  // namespace
