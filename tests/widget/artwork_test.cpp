@@ -142,8 +142,8 @@ TEST_F(ArtworkTest, ArtworkIsDecodedToThePixelsTheViewShowsAtItsScale) {
 TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
   writeState(R"({"title": "Song"})");
   load();
-  const int side = int(std::ceil(
-      std::max(controller->albumArt->frame().width(), controller->albumArt->frame().height())));
+  const int side = int(std::ceil(std::max(controller->views().albumArt->frame().width(),
+                                          controller->views().albumArt->frame().height())));
   ASSERT_GT(side, 0);
   const int room = int(appkit::kMaxJPEGScans) -
                    int(foundation::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(),
@@ -167,7 +167,7 @@ TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
     writeArtwork(c.bytes.toStdString(), ++time);
     controller->updateImage();
     finishDecoding();
-    ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+    ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
     const auto inMemory = appkit::decodeImage(c.bytes.toStdString(), side);
     ASSERT_EQ(inMemory.status, appkit::ImageDecodeStatus::Decoded);
     EXPECT_EQ(shownPixels(), inMemory.image);
@@ -175,7 +175,7 @@ TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
   writeArtwork(hostile::jpegWithEmptyScans(room + 1).toStdString(), ++time);
   controller->updateImage();
   finishDecoding();
-  EXPECT_EQ(controller->albumArt->imageState(), State::Failed);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Failed);
 }
 
 }  // namespace
