@@ -193,6 +193,9 @@ def main():
                    figures["final_rss_kib"] / 1024,
                    (figures["final_rss_kib"] - figures["start_rss_kib"]) / 1024, WARM_UP,
                    figures["seconds"], figures["artwork_shown"]), flush=True)
+        print("a 3000 x 3000 JPEG cover: peak %+.1f MiB over playing without it, goal at most "
+              "+1 MiB" % ((results["cover"]["peak_rss_kib"] - results["playing"]["peak_rss_kib"])
+                          / 1024), flush=True)
         if args.json:
             with open(args.json, "w") as out:
                 json.dump(results, out, indent=1)

@@ -118,6 +118,11 @@ int runWindowed(const HostOptions& options, const std::string& manifestPath, std
     }));
   }
 
+  // The first update request just before the window maps: it opens at the
+  // height of the player's state with its first frame drawn, and the
+  // desktop's first expose finds that frame ready.
+  foundation::RunLoop::deliver([&] { widgetHost.widgetDidAppear(); });
+
   // Where the compositor alone places windows (Wayland) the place kept for
   // the sessions that let the widget place itself is neither read nor
   // overwritten with the nothing such a run knows of its own.

@@ -1,6 +1,7 @@
 // vesk-today: shows the Vesk player's now-playing widget in a small window of
 // its own, as the desktop's Today view would, or renders it without one.
 
+#include <locale.h>
 #include <malloc.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 
 #include "host/Autostart.h"
 #include "host/DisplayPlatform.h"
+#include "host/FontConfigWarmUp.h"
 #include "host/HandOverReply.h"
 #include "host/HeadlessRun.h"
 #include "host/HostOptions.h"
@@ -39,6 +41,10 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   // they fragment and a long run's memory creeps up; a fixed threshold hands
   // every large buffer back to the system when it is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // The worker threads allocate little and seldom; each would get an arena
+  // of its own, whose freed memory the main thread never reuses. One arena
+  // for all keeps what fontconfig's set-up and the decodes leave in one place.
+  mallopt(M_ARENA_MAX, 1);
   if (options.headless()) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else if (!hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY") &&
@@ -82,11 +88,23 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   }
   int qtArgumentCount = int(qtArguments.size());
   qtArguments.push_back(nullptr);
+  // A second of play changes a few labels. Sent with their requests, those
+  // pixels need none of the round trip that Qt's MIT-SHM path makes before
+  // each frame, to learn that the X server has read the last one.
+  const bool sharedMemoryChosen = hasEnvironment("QT_XCB_NO_MITSHM");
+  if (!sharedMemoryChosen) setenv("QT_XCB_NO_MITSHM", "1", 1);
+  // The locale first, as Qt sets it: fontconfig reads it while it parses its
+  // numbers, and a locale changed under that read would be a race.
+  setlocale(LC_ALL, "");
+  host::FontConfigWarmUp fonts;
   QGuiApplication app(qtArgumentCount, qtArguments.data());
+  fonts.finish();
+  // Read by Qt as it connected; the programs the widget starts never see it.
+  if (!sharedMemoryChosen) unsetenv("QT_XCB_NO_MITSHM");
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);
-  registerWidgetClasses();
+  widget::registerWidgetClasses();
   int status = 1;
   try {
     const std::string manifest = notification_center::defaultExtensionManifestPath();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/foundation/JPEGScanCounter.h"
+
 namespace foundation {
 
 namespace {
@@ -124,40 +126,10 @@ const char* readerFormatName(ImageFormat format) {
   return "";
 }
 
-std::size_t countJPEGScans(std::string_view b, std::size_t limit) {
-  std::size_t scans = 0;
-  std::size_t pos = 2;
-  while (pos + 4 <= b.size() && scans <= limit) {
-    if (byteAt(b, pos) != 0xff) break;
-    const std::uint32_t marker = byteAt(b, pos + 1);
-    if (marker == 0xff) {
-      ++pos;
-      continue;
-    }
-    if (marker == 0xd9) break;
-    if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
-      pos += 2;  // markers without a length
-      continue;
-    }
-    pos += 2 + bigEndian16(b, pos + 2);
-    if (marker != 0xda) continue;
-    ++scans;
-    // The scan's entropy-coded data runs to the next marker: a 0xff that is
-    // no stuffed zero, restart marker or fill byte.
-    while (pos < b.size()) {
-      const void* found = std::memchr(b.data() + pos, 0xff, b.size() - pos);
-      if (!found) return scans;
-      pos = static_cast<std::size_t>(static_cast<const char*>(found) - b.data());
-      if (pos + 1 >= b.size()) return scans;
-      const std::uint32_t next = byteAt(b, pos + 1);
-      if (next == 0x00 || (next >= 0xd0 && next <= 0xd7) || next == 0xff) {
-        pos += next == 0xff ? 1 : 2;
-        continue;
-      }
-      break;
-    }
-  }
-  return scans;
+std::size_t countJPEGScans(std::string_view bytes, std::size_t limit) {
+  JPEGScanCounter counter(limit);
+  counter.add(bytes);
+  return counter.scans();
 }
 
 }  // namespace foundation

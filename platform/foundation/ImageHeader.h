@@ -30,7 +30,8 @@ std::optional<ImageHeader> readImageHeader(std::string_view bytes);
 const char* readerFormatName(ImageFormat format);
 
 // The number of scans (start-of-scan markers) in a JPEG stream, counted from
-// its markers alone; counting stops once it passes `limit`.
+// its markers alone; counting stops once it passes `limit`. A stream that
+// arrives in pieces is counted by JPEGScanCounter, to the same answer.
 std::size_t countJPEGScans(std::string_view bytes, std::size_t limit);
 
 }  // namespace foundation

@@ -11,7 +11,7 @@ namespace foundation {
 namespace {
 // Reads at `offset` until `length` bytes are in or the file ends; the count
 // read, or -1 on an error.
-ssize_t readAt(int fd, char* into, std::size_t length, off_t offset) {
+ssize_t preadFully(int fd, char* into, std::size_t length, off_t offset) {
   std::size_t filled = 0;
   while (filled < length) {
     const ssize_t n = ::pread(fd, into + filled, length - filled, offset + off_t(filled));
@@ -32,10 +32,17 @@ ReadableFile::~ReadableFile() {
 
 std::optional<Data> ReadableFile::readPrefix(std::size_t count) const {
   std::string bytes(std::min(count, length_), '\0');
-  const ssize_t n = readAt(fd_, bytes.data(), bytes.size(), 0);
+  const ssize_t n = preadFully(fd_, bytes.data(), bytes.size(), 0);
   if (n < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(n));
   return Data(std::move(bytes));
+}
+
+std::optional<std::size_t> ReadableFile::readAt(std::size_t offset, char* into,
+                                                std::size_t count) const {
+  const ssize_t n = preadFully(fd_, into, count, off_t(offset));
+  if (n < 0) return std::nullopt;
+  return static_cast<std::size_t>(n);
 }
 
 std::optional<Data> ReadableFile::readToEnd(std::size_t maxLength) const {
@@ -45,7 +52,7 @@ std::optional<Data> ReadableFile::readToEnd(std::size_t maxLength) const {
   bytes.resize(length_ + 1);
   std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = readAt(fd_, bytes.data() + filled, bytes.size() - filled, off_t(filled));
+    const ssize_t n = preadFully(fd_, bytes.data() + filled, bytes.size() - filled, off_t(filled));
     if (n < 0) return std::nullopt;
     filled += static_cast<std::size_t>(n);
     if (filled < bytes.size()) break;  // the end of the file
@@ -62,7 +69,7 @@ bool ReadableFile::readInPieces(std::size_t maxLength, std::size_t pieceLength,
   std::string buffer(std::max<std::size_t>(pieceLength, 1), '\0');
   std::size_t offset = 0;
   for (;;) {
-    const ssize_t n = readAt(fd_, buffer.data(), buffer.size(), off_t(offset));
+    const ssize_t n = preadFully(fd_, buffer.data(), buffer.size(), off_t(offset));
     if (n < 0) return false;
     offset += static_cast<std::size_t>(n);
     if (offset > maxLength) return false;

@@ -27,6 +27,9 @@ class ReadableFile {
   // The file from its start to its end as it is now (the writer may grow or
   // truncate it meanwhile); none past `maxLength` bytes or on a read error.
   std::optional<Data> readToEnd(std::size_t maxLength) const;
+  // Up to `count` bytes from `offset` into `into`, fewer where the file ends;
+  // none on a read error.
+  std::optional<std::size_t> readAt(std::size_t offset, char* into, std::size_t count) const;
   // The same content handed to `piece` in pieces of at most `pieceLength`
   // bytes, without holding it all; false past `maxLength` or on an error.
   bool readInPieces(std::size_t maxLength, std::size_t pieceLength,

@@ -180,9 +180,16 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
   ASSERT_TRUE(xdotool({"set_desktop", "0"}));
 
   // The application's own icon, in the sizes its theme holds (openbox puts a
-  // 48 by 48 picture of its own on a window that brings none).
+  // 48 by 48 picture of its own on a window that brings none). It follows the
+  // first frame.
+  EXPECT_TRUE(waitFor([&] { return icons(id).count(128) == 1; })) << "no icon";
   const auto pictures = icons(id);
   for (const int size : {16, 32, 48, 128}) EXPECT_TRUE(pictures.count(size)) << size;
+  // Our own PNG decoder reads it (as it reads the player's first artwork, a
+  // PNG): none of Qt's image plugins is loaded for what the start shows.
+  QFile maps(QString("/proc/%1/maps").arg(widget.processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("/imageformats/")) << "an image plugin is loaded";
   if (pictures.count(128)) {
     // The artwork tile of vesk-today.svg, orange, near its top left corner.
     const QColor tile = QColor::fromRgba(pictures.at(128)[32 * 128 + 24]);

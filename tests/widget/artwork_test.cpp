@@ -9,6 +9,8 @@
 #include <QImageWriter>
 
 #include "platform/appkit/ViewRendering.h"
+#include "platform/appkit/images/ImageDecoder.h"
+#include "tests/platform/appkit/hostile_images.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {
@@ -44,13 +46,14 @@ class ArtworkTest : public WidgetFixture {
   void finishDecoding() {
     QElapsedTimer waited;
     waited.start();
-    while (controller->albumArt->imageState() == State::Decoding && waited.elapsed() < 5000) {
+    while (controller->views().albumArt->imageState() == State::Decoding &&
+           waited.elapsed() < 5000) {
       loop->waitForPerformedBlock(0.01);
       advanceTo(clock->monotonicNow() + 0.01);
     }
   }
   const QImage& shownPixels() const {
-    return controller->albumArt->shownImage()->representations().front().pixels;
+    return controller->views().albumArt->shownImage()->representations().front().pixels;
   }
 };
 
@@ -65,17 +68,17 @@ TEST_F(ArtworkTest, TheMainThreadReadsOnlyTheHeaderOfALargeFile) {
   controller->updateImage();
   const std::uint64_t read = bytesReadByThisThread() - before;
   EXPECT_LE(read, 1u << 20) << "the main thread read " << read << " bytes";
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->imageState(), State::Decoding);
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Decoding);
   // The whole file is read on the worker; the picture before the junk shows.
   finishDecoding();
-  EXPECT_EQ(controller->albumArt->imageState(), State::Shown);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Shown);
 
   // Over the artwork cap, it is refused from its size alone.
-  file.resize(kMaxArtworkFileLength + 1, '\0');
+  file.resize(widget::kMaxArtworkFileLength + 1, '\0');
   writeArtwork(file, 1'700'000'001);
   controller->updateImage();
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
 }
 
 TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
@@ -86,16 +89,16 @@ TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
   // The host's first update, then the first poll reads the same file again.
   controller->updateImage();
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   const qint64 first = shownPixels().cacheKey();
 
   // The poll itself: what it leaves on screen before any pixels come back.
   controller->timer(nullptr);
-  EXPECT_EQ(controller->albumArt->imageState(), State::Decoding);
-  ASSERT_NE(controller->albumArt->shownImage(), nullptr) << "an empty artwork frame";
-  EXPECT_NE(appkit::renderViewToImage(*controller->albumArt, 1.0).pixel(20, 20), 0u);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Decoding);
+  ASSERT_NE(controller->views().albumArt->shownImage(), nullptr) << "an empty artwork frame";
+  EXPECT_NE(appkit::renderViewToImage(*controller->views().albumArt, 1.0).pixel(20, 20), 0u);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   // The pixels kept from the first decode: nothing was decoded again.
   EXPECT_EQ(shownPixels().cacheKey(), first);
 
@@ -103,14 +106,14 @@ TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
   writeArtwork(pngBytes(40, 40, Qt::blue), 1'700'000'001);
   advanceTo(1.0);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   const qint64 blue = shownPixels().cacheKey();
   EXPECT_NE(blue, first);
   EXPECT_EQ(shownPixels().pixel(5, 5), qRgb(0, 0, 255));
   writeArtwork(pngBytes(40, 40, Qt::blue), 1'700'000'002);
   advanceTo(1.5);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   EXPECT_EQ(shownPixels().cacheKey(), blue);
 }
 
@@ -118,19 +121,61 @@ TEST_F(ArtworkTest, ArtworkIsDecodedToThePixelsTheViewShowsAtItsScale) {
   writeState(R"({"title": "Song"})");
   writeArtwork(jpegBytes(3000, 1500), 1'700'000'000);
   load();
-  const double side =
-      std::max(controller->albumArt->frame().width(), controller->albumArt->frame().height());
+  const double side = std::max(controller->views().albumArt->frame().width(),
+                               controller->views().albumArt->frame().height());
   ASSERT_GT(side, 0.0);
   for (const double scale : {1.0, 2.0}) {
     window->setBackingScaleFactor(scale);
     controller->updateImage();
     finishDecoding();
-    ASSERT_EQ(controller->albumArt->imageState(), State::Shown) << scale;
+    ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown) << scale;
     EXPECT_EQ(shownPixels().width(), int(std::ceil(side * scale))) << scale;
     EXPECT_NEAR(shownPixels().height(), std::ceil(side * scale) / 2, 1) << scale;
     // Still the picture's own size in points.
-    EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{3000, 1500}));
+    EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{3000, 1500}));
   }
+}
+
+// The worker decodes the file as it reads it, checking each piece before the
+// reader sees it: every format comes out as the same bytes decoded in memory
+// do, and a JPEG with one scan too many is still refused.
+TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
+  writeState(R"({"title": "Song"})");
+  load();
+  const int side = int(std::ceil(std::max(controller->views().albumArt->frame().width(),
+                                          controller->views().albumArt->frame().height())));
+  ASSERT_GT(side, 0);
+  const int room = int(appkit::kMaxJPEGScans) -
+                   int(foundation::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(),
+                                                  appkit::kMaxJPEGScans));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"PNG", hostile::encoded(hostile::noise(400, 300), "PNG")},
+      {"JPEG", hostile::encoded(hostile::noise(1200, 900), "JPEG")},
+      {"progressive JPEG", hostile::encoded(hostile::noise(900, 1200), "JPEG", true)},
+      {"JPEG at the scan bound", hostile::jpegWithEmptyScans(room)},
+      {"BMP", hostile::encoded(hostile::noise(200, 120), "BMP")},
+      {"WebP", hostile::encoded(hostile::noise(300, 200), "WEBP")},
+      {"GIF", hostile::twoFrameGif()},
+  };
+  std::int64_t time = 1'700'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeArtwork(c.bytes.toStdString(), ++time);
+    controller->updateImage();
+    finishDecoding();
+    ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
+    const auto inMemory = appkit::decodeImage(c.bytes.toStdString(), side);
+    ASSERT_EQ(inMemory.status, appkit::ImageDecodeStatus::Decoded);
+    EXPECT_EQ(shownPixels(), inMemory.image);
+  }
+  writeArtwork(hostile::jpegWithEmptyScans(room + 1).toStdString(), ++time);
+  controller->updateImage();
+  finishDecoding();
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Failed);
 }
 
 }  // namespace

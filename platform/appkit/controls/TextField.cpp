@@ -1,10 +1,13 @@
 #include "platform/appkit/controls/TextField.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
+#include "platform/appkit/drawing/LongText.h"
+#include "platform/appkit/drawing/ShapedText.h"
 
 namespace appkit {
 
@@ -28,9 +31,34 @@ void TextField::setStringValue(const std::string& string) {
   auto text = std::make_shared<AttributedString>(string, attributes());
   // The same text again changes nothing: no re-measure, no redraw.
   if (*text == *text_) return;
+  const auto previous = std::move(text_);
   text_ = std::move(text);
-  invalidateIntrinsicContentSize();
-  setNeedsDisplay(true);
+  // A text of the same size (a time label's next second, mostly) needs no
+  // layout, and only the ink that differs is drawn again.
+  if (sizeForText(*previous) != sizeForText(*text_)) {
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay(true);
+    return;
+  }
+  if (const auto changed = changedRect(*previous)) setNeedsDisplayInRect(*changed);
+}
+
+std::optional<Rect> TextField::changedRect(const AttributedString& previous) const {
+  const Rect whole(0, 0, bounds().width(), bounds().height());
+  const auto& runs = text_->runs();
+  if (runs.size() != 1 || previous.runs() != runs || isLongText(text_->characters()) ||
+      isLongText(previous.characters())) {
+    return whole;
+  }
+  const Font& font = runs.front().attributes.font ? *runs.front().attributes.font : font_;
+  const auto now = ShapedText::of(text_->characters(), font.qfont());
+  const auto before = ShapedText::of(previous.characters(), font.qfont());
+  if (!now || !before) return whole;
+  const auto left = now->leftmostChangeFrom(*before);
+  if (!left) return std::nullopt;
+  // A point to the left for the edge that antialiasing softens.
+  const double x = std::max(0.0, horizontalInset() + *left * font.qfontScale() - 1.0);
+  return Rect(x, 0, std::max(0.0, whole.width() - x), whole.height());
 }
 
 void TextField::setAttributedStringValue(const std::shared_ptr<AttributedString>& string) {
@@ -86,7 +114,11 @@ double TextField::verticalInset() const {
 }
 
 Size TextField::intrinsicContentSize() const {
-  const Size text = text_->size();
+  return sizeForText(*text_);
+}
+
+Size TextField::sizeForText(const AttributedString& string) const {
+  const Size text = string.size();
   // An empty field keeps the height of one line of its font.
   const double lineHeight = std::max(text.height, font_.lineHeight());
   return Size{std::ceil(text.width) + 2.0 * horizontalInset(),

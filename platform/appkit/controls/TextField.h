@@ -68,6 +68,11 @@ class TextField : public View {
 
  private:
   void restyle();
+  // The intrinsic size the field would have with `string`.
+  Size sizeForText(const AttributedString& string) const;
+  // What must be drawn again, in the field's own space, now that its text
+  // replaced `previous` at the same size; none when it draws alike.
+  std::optional<Rect> changedRect(const AttributedString& previous) const;
   TextAttributes attributes() const { return {font_, textColor_}; }
   bool hasFrame() const { return bezeled_ || bordered_; }
 

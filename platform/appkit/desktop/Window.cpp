@@ -101,7 +101,18 @@ void Window::setTitle(const std::string& title) {
 
 void Window::setIcon(const QIcon& icon) {
   icon_ = icon;
-  if (surface_) surface_->setIcon(icon);
+  iconGiven_ = false;
+  giveIconOnceDrawn();
+}
+
+void Window::giveIconOnceDrawn() {
+  if (iconGiven_ || !surface_ || !surface_->isExposed() || compositor_.frame().isNull()) return;
+  if (X11WindowHints::isX11()) {
+    X11WindowHints::setIcon(surface_->winId(), icon_);
+  } else {
+    surface_->setIcon(icon_);
+  }
+  iconGiven_ = true;
 }
 
 void Window::show() {
@@ -112,7 +123,6 @@ void Window::show() {
     surface_ = std::make_unique<WindowSurface>(*this, frameless_, translucent_);
     surface_->setTitle(QString::fromStdString(title_));
     surface_->setDesktopRole(level_, desktopWidget_, fixedSizeUtility_);
-    if (!icon_.isNull()) surface_->setIcon(icon_);
   }
   if (frame_.isEmpty() && contentView_) {
     const Size fitting = contentView_->fittingSize();
@@ -139,6 +149,7 @@ void Window::surfaceExposed() {
   displayIfNeeded();
   // An exposed surface needs all of its content, changed or not.
   if (surface_) surface_->present(compositor_.frame(), QRegion());
+  giveIconOnceDrawn();
 }
 
 void Window::surfaceResized(int width, int height) {

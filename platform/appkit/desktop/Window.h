@@ -140,6 +140,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void displayIfNeeded();
   // The latest frame, at the backing scale; null before the first.
   const QImage& currentFrame() const { return compositor_.frame(); }
+  // The part of it the latest frame drew, in points.
+  QRegion lastFrameDamage() const { return compositor_.lastDamage(); }
   // The host's background behind the views: what vibrant views blend with.
   QColor backgroundColor() const { return compositor_.backgroundColor(); }
   void setBackgroundColor(const QColor& color);
@@ -180,6 +182,8 @@ class Window : public std::enable_shared_from_this<Window> {
   bool isDesktopWidget() const { return desktopWidget_; }
   void setDesktopWidget(bool widget) { desktopWidget_ = widget; }
   // The picture the desktop shows for the window (its _NET_WM_ICON on X11).
+  // The surface gets it once its first frame is on the screen: sending the
+  // pictures costs that frame nothing.
   void setIcon(const QIcon& icon);
   // Gives the window its surface on the desktop, sized from the content view
   // while the frame is empty, and shows it. Its background is translucent
@@ -201,6 +205,7 @@ class Window : public std::enable_shared_from_this<Window> {
     double period;
   };
   void surfaceExposed();
+  void giveIconOnceDrawn();
   void surfaceResized(int width, int height);
   void surfaceScreenChanged(QScreen* screen);
   // A focused control that was hidden hands the focus to the control shown
@@ -236,6 +241,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool desktopWidget_ = false;
   bool fixedSizeUtility_ = false;
   QIcon icon_;
+  bool iconGiven_ = true;  // nothing to give yet
   // Last, so it goes first: its events reach back into the window.
   std::unique_ptr<WindowSurface> surface_;
 };

@@ -3,9 +3,14 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QRect>
+#include <algorithm>
 #include <cstdlib>
-#include <string>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace appkit {
@@ -18,13 +23,26 @@ xcb_connection_t* x11Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const std::string& name) {
-  auto cookie = xcb_intern_atom(connection, 0, name.size(), name.c_str());
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  free(reply);
-  return atom;
+// The atoms of `names`, in order, XCB_ATOM_NONE for any the server refused:
+// every request goes out before the first reply is awaited, so they cost one
+// round trip together, not one each.
+std::vector<xcb_atom_t> atomsNamed(xcb_connection_t* connection,
+                                   std::initializer_list<std::string_view> names) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const std::string_view name : names) {
+    cookies.push_back(xcb_intern_atom(connection, 0, name.size(), name.data()));
+  }
+  std::vector<xcb_atom_t> atoms;
+  for (const auto& cookie : cookies) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    atoms.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    free(reply);
+  }
+  return atoms;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+  return atomsNamed(connection, {name}).front();
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
@@ -62,13 +80,15 @@ void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return;
   const auto id = static_cast<xcb_window_t>(window);
+  const auto atoms =
+      atomsNamed(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY",
+                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+  const xcb_atom_t state = atoms[0];
+  const xcb_atom_t desktop = atoms[1];
   std::vector<xcb_atom_t> states;
-  for (const char* name :
-       {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    if (const xcb_atom_t atom = atomNamed(connection, name)) states.push_back(atom);
+  for (std::size_t i = 2; i < atoms.size(); ++i) {
+    if (atoms[i]) states.push_back(atoms[i]);
   }
-  const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
-  const xcb_atom_t desktop = atomNamed(connection, "_NET_WM_DESKTOP");
   if (state) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         states.size(), states.data());
@@ -77,6 +97,39 @@ void X11WindowHints::markAsDesktopWidget(std::uintptr_t window) {
     const std::uint32_t everyDesktop = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &everyDesktop);
+  }
+  xcb_flush(connection);
+}
+
+void X11WindowHints::setIcon(std::uintptr_t window, const QIcon& icon) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection || !window) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  const xcb_atom_t property = atomNamed(connection, "_NET_WM_ICON");
+  if (!property) return;
+  xcb_delete_property(connection, id, property);
+  constexpr int kBandRows = 32;
+  std::vector<std::uint32_t> band;
+  for (const QSize& size : icon.availableSizes()) {
+    const QImage picture = icon.pixmap(size).toImage();
+    if (picture.isNull()) continue;
+    const std::uint32_t head[] = {std::uint32_t(picture.width()), std::uint32_t(picture.height())};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_CARDINAL, 32, 2,
+                        head);
+    // Straight (not premultiplied) ARGB, one word a pixel, as the property holds it.
+    for (int top = 0; top < picture.height(); top += kBandRows) {
+      const int rows = std::min(kBandRows, picture.height() - top);
+      band.clear();
+      const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+      for (int y = top; y < top + rows; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+          band.push_back(premultiplied ? qUnpremultiply(line[x]) : picture.pixel(x, y));
+        }
+      }
+      xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_CARDINAL, 32,
+                          std::uint32_t(band.size()), band.data());
+    }
   }
   xcb_flush(connection);
 }
@@ -157,8 +210,9 @@ bool X11WindowHints::isX11() {
 bool X11WindowHints::startMove(std::uintptr_t window, int rootX, int rootY) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return false;
-  const xcb_atom_t moveResize = atomNamed(connection, "_NET_WM_MOVERESIZE");
-  const xcb_atom_t supported = atomNamed(connection, "_NET_SUPPORTED");
+  const auto atoms = atomsNamed(connection, {"_NET_WM_MOVERESIZE", "_NET_SUPPORTED"});
+  const xcb_atom_t moveResize = atoms[0];
+  const xcb_atom_t supported = atoms[1];
   const xcb_window_t root = rootOf(connection);
   if (!moveResize || !supported || !root) return false;
   // Only a window manager that says it moves windows on request is asked;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+class QIcon;
+
 namespace appkit {
 
 // The EWMH requests that Qt does not make itself, sent on the application's
@@ -27,6 +29,11 @@ class X11WindowHints {
   static std::optional<bool> isCovered(std::uintptr_t window);
   // Whether the application runs on X11.
   static bool isX11();
+  // The window's _NET_WM_ICON, in every size `icon` has, each size converted
+  // and sent on its own, a band of rows at a time: Qt's own gathers every
+  // size converted into one list first, over a megabyte at a moment for a
+  // 256-pixel icon. A null icon takes the property away.
+  static void setIcon(std::uintptr_t window, const QIcon& icon);
   // Asks the window manager to move the window with the pointer, which is at
   // (rootX, rootY) on the screen in device pixels with the left button down;
   // false when no window manager offers to (_NET_WM_MOVERESIZE).

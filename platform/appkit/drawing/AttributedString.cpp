@@ -5,6 +5,7 @@
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/drawing/LongText.h"
+#include "platform/appkit/drawing/ShapedText.h"
 
 namespace appkit {
 
@@ -37,8 +38,13 @@ TextAttributes AttributedString::attributesAtIndex(std::size_t index) const {
 
 namespace {
 
+// A short run is measured from the same shaping that draws it.
 double widthOfRun(const QString& part, const Font& font) {
-  return isLongText(part) ? longTextWidth(part, font) : font.widthOfString(part);
+  if (isLongText(part)) return longTextWidth(part, font);
+  if (const auto shaped = ShapedText::of(part, font.qfont())) {
+    return shaped->advance() * font.qfontScale();
+  }
+  return font.widthOfString(part);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/appkit/drawing/Font.h"
+#include "platform/appkit/drawing/ShapedText.h"
 
 namespace appkit {
 
@@ -73,9 +74,18 @@ void GraphicsContext::drawString(const QString& text, foundation::Point baseline
   painter_->save();
   painter_->translate(baselineOrigin.x, baselineOrigin.y);
   painter_->scale(scale, state_.flipped ? scale : -scale);
-  painter_->setFont(qfont);
   painter_->setPen(color.qcolor());
-  painter_->drawText(QPointF(0.0, 0.0), text);
+  // Shaped lines take their direction from their text, as a painter left
+  // at its automatic direction (ours always are) does.
+  const auto shaped = painter_->layoutDirection() == Qt::LayoutDirectionAuto
+                          ? ShapedText::of(text, qfont)
+                          : nullptr;
+  if (shaped) {
+    shaped->draw(*painter_);
+  } else {
+    painter_->setFont(qfont);
+    painter_->drawText(QPointF(0.0, 0.0), text);
+  }
   painter_->restore();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/appkit/images/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,12 +16,15 @@
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
+#include "platform/appkit/images/ImageFileDevice.h"
 #include "platform/appkit/images/ResourceDirectory.h"
 #include "platform/foundation/ImageHeader.h"
+#include "platform/foundation/JPEGScanCounter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
 
+using foundation::ImageFormat;
 using foundation::ImageHeader;
 using foundation::readImageHeader;
 
@@ -28,7 +32,7 @@ namespace {
 // Resource images are small files of our own; this bounds a stray one.
 constexpr std::uintmax_t kMaxResourceFileLength = 16u << 20;
 
-std::optional<QImage> readResourceImage(const std::filesystem::path& path) {
+std::optional<std::string> readResourceFile(const std::filesystem::path& path) {
   std::error_code error;
   const auto length = std::filesystem::file_size(path, error);
   if (error || length > kMaxResourceFileLength) return std::nullopt;
@@ -36,9 +40,24 @@ std::optional<QImage> readResourceImage(const std::filesystem::path& path) {
   if (!file) return std::nullopt;
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  auto result = decodeImage(bytes.view());
+  return std::move(bytes).str();
+}
+
+std::optional<QImage> readResourceImage(const std::string& path) {
+  const auto bytes = readResourceFile(path);
+  if (!bytes) return std::nullopt;
+  auto result = decodeImage(*bytes);
   if (result.status != ImageDecodeStatus::Decoded) return std::nullopt;
   return std::move(result.image);
+}
+
+// The pixel size a resource's header declares; none when it is no image.
+std::optional<ImageHeader> resourceHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  char first[64] = {};
+  file.read(first, sizeof first);
+  return readImageHeader(std::string_view(first, static_cast<std::size_t>(file.gcount())));
 }
 
 // The header is almost always in the first few hundred bytes; a JPEG's frame
@@ -60,27 +79,42 @@ std::optional<ImageHeader> headerOfFile(const foundation::ReadableFile& file) {
   return header;
 }
 
-// A keyed 128-bit digest of bytes that arrive in pieces of kDigestPieceLength
-// (the last one shorter): the process's random hash seed keys it, so another
-// program cannot make two files that it takes for one.
+// A keyed 128-bit digest of bytes that arrive in pieces of any length: the
+// process's random hash seed keys it, so another program cannot make two
+// files that it takes for one. It folds the bytes in blocks of its own, so
+// the same bytes give the same digest however they were cut.
 class Digest {
  public:
   void add(std::string_view piece) {
     length_ += piece.size();
-    const std::size_t seed = QHashSeed::globalSeed();
-    words_[0] = qHashBits(piece.data(), piece.size(), words_[0] ^ seed);
-    words_[1] = qHashBits(piece.data(), piece.size(), words_[1] ^ ~seed ^ 0x9e3779b97f4a7c15u);
-  }
-  void addWhole(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kDigestPieceLength) {
-      add(bytes.substr(at, kDigestPieceLength));
+    while (!piece.empty()) {
+      const std::size_t taken = std::min(piece.size(), block_.size() - filled_);
+      std::copy_n(piece.data(), taken, block_.data() + filled_);
+      filled_ += taken;
+      piece.remove_prefix(taken);
+      if (filled_ == block_.size()) fold();
     }
   }
   ImageDecodeLane::Memo::Key key(std::optional<int> longestSide, const ImageHeader& header) const {
-    return {length_, {words_[0], words_[1]}, longestSide.value_or(0), header.width, header.height};
+    Digest last = *this;
+    last.fold();
+    return {length_,
+            {last.words_[0], last.words_[1]},
+            longestSide.value_or(0),
+            header.width,
+            header.height};
   }
 
  private:
+  void fold() {
+    const std::size_t seed = QHashSeed::globalSeed();
+    words_[0] = qHashBits(block_.data(), filled_, words_[0] ^ seed);
+    words_[1] = qHashBits(block_.data(), filled_, words_[1] ^ ~seed ^ 0x9e3779b97f4a7c15u);
+    filled_ = 0;
+  }
+
+  std::array<char, 4096> block_{};
+  std::size_t filled_ = 0;
   std::uint64_t length_ = 0;
   std::uint64_t words_[2] = {0, 0};
 };
@@ -89,26 +123,71 @@ bool sameHeader(const std::optional<ImageHeader>& a, const ImageHeader& b) {
   return a && a->format == b.format && a->width == b.width && a->height == b.height;
 }
 
-// The worker's share: the whole file, and its pixels unless the same bytes
-// were decoded last.
+// What the worker checks of a file's bytes as they go past, in order: their
+// digest, that they begin with the header the main thread read (the writer
+// may have changed the file since), and a JPEG's scans. Each byte is checked
+// before a reader sees it, so no reader decodes what the checks refuse.
+class StreamCheck {
+ public:
+  explicit StreamCheck(const ImageHeader& header) : header_(header), scans_(kMaxJPEGScans) {}
+
+  // False once the bytes are not to be decoded as that picture.
+  bool add(std::string_view bytes) {
+    digest_.add(bytes);
+    if (header_.format == ImageFormat::JPEG) {
+      scans_.add(bytes);
+      if (scans_.passedLimit()) return false;
+    }
+    if (headerSeen_) return true;
+    prefix_.append(bytes.substr(0, kLongHeaderReadLength - prefix_.size()));
+    const auto found = readImageHeader(prefix_);
+    if (!found) return prefix_.size() < kLongHeaderReadLength;
+    headerSeen_ = sameHeader(found, header_);
+    std::string().swap(prefix_);
+    return headerSeen_;
+  }
+
+  bool headerSeen() const { return headerSeen_; }
+  bool tooManyScans() const { return scans_.passedLimit(); }
+  const Digest& digest() const { return digest_; }
+
+ private:
+  ImageHeader header_;
+  Digest digest_;
+  foundation::JPEGScanCounter scans_;
+  std::string prefix_;
+  bool headerSeen_ = false;
+};
+
+ImageDecodeResult refused(const StreamCheck& check) {
+  return {check.tooManyScans() ? ImageDecodeStatus::TooManyScans : ImageDecodeStatus::Broken, {}};
+}
+
+// The worker's share: the file's digest, and its pixels unless the same bytes
+// were decoded last, decoded from the file as the reader goes. Neither pass
+// holds the file whole: a piece of it at a time, and the reader's own
+// buffers, at the size it decodes to.
 ImageDecodeResult readAndDecode(const foundation::ReadableFile& file, std::size_t maxFileLength,
                                 std::optional<int> longestSide, const ImageHeader& header,
                                 ImageDecodeLane::Memo& memo) {
-  Digest pieces;
-  if (!file.readInPieces(maxFileLength, kDigestPieceLength,
-                         [&](std::string_view piece) { pieces.add(piece); })) {
+  StreamCheck pieces(header);
+  bool refusedEarly = false;
+  if (!file.readInPieces(maxFileLength, kDigestPieceLength, [&](std::string_view piece) {
+        refusedEarly = refusedEarly || !pieces.add(piece);
+      })) {
     return {ImageDecodeStatus::Broken, {}};
   }
-  if (auto kept = memo.find(pieces.key(longestSide, header))) return std::move(*kept);
-  const auto bytes = file.readToEnd(maxFileLength);
-  if (!bytes) return {ImageDecodeStatus::Broken, {}};
-  // The writer may have changed the file since its header was read here or
-  // there: only bytes that still begin with that header are decoded.
-  if (!sameHeader(readImageHeader(bytes->view()), header)) return {ImageDecodeStatus::Broken, {}};
-  Digest whole;
-  whole.addWhole(bytes->view());
-  auto result = decodeImage(bytes->view(), longestSide);
-  memo.remember(whole.key(longestSide, header), result);
+  // A JPEG of too many scans is refused from its markers, before any decode.
+  if (refusedEarly || !pieces.headerSeen()) return refused(pieces);
+  if (auto kept = memo.find(pieces.digest().key(longestSide, header))) return std::move(*kept);
+
+  StreamCheck decoded(header);
+  ImageFileDevice device(file, maxFileLength,
+                         [&](std::string_view bytes) { return decoded.add(bytes); });
+  auto result = decodeImage(device, header, longestSide);
+  // The rest of the file past what the reader needed completes the digest.
+  if (!device.passTheRest() || !decoded.headerSeen()) return refused(decoded);
+  memo.remember(decoded.digest().key(longestSide, header), result);
   return result;
 }
 }  // namespace
@@ -240,19 +319,27 @@ void Image::whenLoaded(std::weak_ptr<const void> owner, std::function<void()> ha
   loadHandlers_.emplace_back(std::move(owner), std::move(handler));
 }
 
-namespace {
-// "base.png" and "base@2x.png"; none when neither exists.
-std::vector<Image::Representation> readNamedRepresentations(const std::string& base) {
-  std::vector<Image::Representation> representations;
-  if (auto pixels = readResourceImage(base + ".png")) {
-    representations.push_back({std::move(*pixels), 1.0});
+std::shared_ptr<Image> Image::namedFromFiles(const std::string& base) {
+  // Only the headers now: each density is decoded when it is first drawn, so
+  // a start decodes the few pictures its first frame shows at its scale.
+  std::vector<Representation> representations;
+  std::vector<std::string> files;
+  std::optional<foundation::Size> size;
+  for (const auto& [suffix, scale] : {std::pair{".png", 1.0}, std::pair{"@2x.png", 2.0}}) {
+    const std::string file = base + suffix;
+    const auto header = resourceHeader(file);
+    if (!header) continue;
+    if (!size) size = foundation::Size{header->width / scale, header->height / scale};
+    representations.push_back({QImage(), scale});
+    files.push_back(file);
   }
-  if (auto pixels = readResourceImage(base + "@2x.png")) {
-    representations.push_back({std::move(*pixels), 2.0});
-  }
-  return representations;
+  if (!size) return nullptr;
+  std::shared_ptr<Image> image(new Image(*size));
+  image->status_ = LoadStatus::Loaded;
+  image->representations_ = std::move(representations);
+  image->undecodedFiles_ = std::move(files);
+  return image;
 }
-}  // namespace
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   const std::string dir = resourceDirectory();
@@ -263,9 +350,8 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   const std::string key = base.string();
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 
-  auto representations = readNamedRepresentations(base.string());
-  if (representations.empty()) return nullptr;
-  auto image = std::make_shared<Image>(std::move(representations));
+  auto image = namedFromFiles(base.string());
+  if (!image) return nullptr;
   image->resourceDirectory_ = dir;
   image->resourceName_ = name;
   cache.emplace(key, image);
@@ -278,20 +364,36 @@ const Image& Image::forAppearance(const Appearance& appearance) const {
   // Read when first drawn in that look, so a look never shown costs nothing.
   auto found = variants_.find(std::string(variant));
   if (found == variants_.end()) {
-    auto representations = readNamedRepresentations(
+    auto image = namedFromFiles(
         (std::filesystem::path(resourceDirectory_) / variant / resourceName_).string());
-    std::shared_ptr<Image> image;
-    if (!representations.empty()) image = std::make_shared<Image>(std::move(representations));
     found = variants_.emplace(std::string(variant), std::move(image)).first;
   }
   return found->second ? *found->second : *this;
 }
 
-const Image::Representation& Image::bestRepresentationForScale(double scale) const {
-  for (const auto& representation : representations_) {
-    if (representation.scale >= scale) return representation;
+void Image::decodeRepresentation(std::size_t index) const {
+  if (index >= undecodedFiles_.size() || undecodedFiles_[index].empty()) return;
+  if (auto pixels = readResourceImage(undecodedFiles_[index])) {
+    representations_[index].pixels = std::move(*pixels);
   }
-  return representations_.back();
+  undecodedFiles_[index].clear();
+}
+
+const std::vector<Image::Representation>& Image::representations() const {
+  for (std::size_t i = 0; i < undecodedFiles_.size(); ++i) decodeRepresentation(i);
+  return representations_;
+}
+
+const Image::Representation& Image::bestRepresentationForScale(double scale) const {
+  std::size_t best = representations_.size() - 1;
+  for (std::size_t i = 0; i < representations_.size(); ++i) {
+    if (representations_[i].scale >= scale) {
+      best = i;
+      break;
+    }
+  }
+  decodeRepresentation(best);
+  return representations_[best];
 }
 
 void Image::drawInRect(const foundation::Rect& rect) const {

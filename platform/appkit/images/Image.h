@@ -88,8 +88,10 @@ class Image {
   static std::shared_ptr<Image> initWithContentsOfFile(
       const std::shared_ptr<const foundation::ReadableFile>& file, const FileLoading& loading);
   // "name.png" and "name@2x.png" from the resource directory; none when
-  // neither exists. Such an image is drawn in a look that has images of its
+  // neither is there. Such an image is drawn in a look that has images of its
   // own from that look's folder (Appearance::imageVariant), where it has them.
+  // Each density is decoded when first asked for, and a file that does not
+  // decode then gives null pixels.
   static std::shared_ptr<Image> imageNamed(const std::string& name);
 
   explicit Image(std::vector<Representation> representations);
@@ -100,7 +102,7 @@ class Image {
   // In points: the least dense representation's pixels over its scale, or
   // for an image made from bytes the size its header declares.
   foundation::Size size() const { return size_; }
-  const std::vector<Representation>& representations() const { return representations_; }
+  const std::vector<Representation>& representations() const;
   // The representation with the fewest pixels that still has at least
   // `scale` pixels per point, else the densest one. Only for an image that
   // has representations.
@@ -123,7 +125,15 @@ class Image {
   explicit Image(foundation::Size size);
   void finishLoading(std::optional<QImage> pixels);
 
-  std::vector<Representation> representations_;
+  // "base.png" and "base@2x.png" as a named image, their headers read; none
+  // when neither is there.
+  static std::shared_ptr<Image> namedFromFiles(const std::string& base);
+  // Decodes a named image's representation at `index` if it is still only a file.
+  void decodeRepresentation(std::size_t index) const;
+
+  mutable std::vector<Representation> representations_;
+  // For a named image, each representation's file until it is decoded.
+  mutable std::vector<std::string> undecodedFiles_;
   foundation::Size size_;
   LoadStatus status_ = LoadStatus::Loaded;
   // A named image's name and folder, and its looks' versions (null: none).

@@ -63,7 +63,7 @@ bool hasHeaderShape(const QImage& image, const ImageHeader& header) {
 }
 
 // The formats other than PNG, through the header's own Qt reader alone.
-ImageDecodeResult readWithQt(std::string_view bytes, const ImageHeader& header,
+ImageDecodeResult readWithQt(QIODevice& device, const ImageHeader& header,
                              std::optional<int> longestSide);
 
 QSize fitted(QSize size, int longestSide) {
@@ -73,22 +73,30 @@ QSize fitted(QSize size, int longestSide) {
 }  // namespace
 
 ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longestSide) {
-  setUpReadersOnce();
-  const Decoding quiet;
   const auto header = readImageHeader(bytes);
   if (!header) return {ImageDecodeStatus::NotAnImage, {}};
   if (tooLarge(header->width, header->height)) return {ImageDecodeStatus::TooLarge, {}};
   if (header->format == ImageFormat::JPEG && countJPEGScans(bytes, kMaxJPEGScans) > kMaxJPEGScans) {
     return {ImageDecodeStatus::TooManyScans, {}};
   }
+  // The caller's bytes stay put for the call; the reader sees them in place.
+  QBuffer buffer;
+  buffer.setData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!buffer.open(QIODevice::ReadOnly)) return {ImageDecodeStatus::Broken, {}};
+  return decodeImage(buffer, *header, longestSide);
+}
 
+ImageDecodeResult decodeImage(QIODevice& device, const ImageHeader& header,
+                              std::optional<int> longestSide) {
+  setUpReadersOnce();
+  const Decoding quiet;
   QImage image;
-  if (header->format == ImageFormat::PNG) {
-    auto decoded = decodePNG(bytes, longestSide.value_or(0));
+  if (header.format == ImageFormat::PNG) {
+    auto decoded = decodePNG(device, longestSide.value_or(0));
     if (!decoded) return {ImageDecodeStatus::Broken, {}};
     image = std::move(*decoded);
   } else {
-    auto read = readWithQt(bytes, *header, longestSide);
+    auto read = readWithQt(device, header, longestSide);
     if (read.status != ImageDecodeStatus::Decoded) return read;
     image = std::move(read.image);
   }
@@ -97,7 +105,7 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
     image = image.scaled(fitted(image.size(), *longestSide), Qt::KeepAspectRatio,
                          Qt::SmoothTransformation);
   }
-  if (!hasHeaderShape(image, *header)) return {ImageDecodeStatus::Broken, {}};
+  if (!hasHeaderShape(image, header)) return {ImageDecodeStatus::Broken, {}};
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
   }
@@ -105,18 +113,11 @@ ImageDecodeResult decodeImage(std::string_view bytes, std::optional<int> longest
 }
 
 namespace {
-ImageDecodeResult readWithQt(std::string_view bytes, const ImageHeader& header,
+ImageDecodeResult readWithQt(QIODevice& device, const ImageHeader& header,
                              std::optional<int> longestSide) {
-  // The caller's bytes stay put for the call; the reader sees them in place.
-  const QByteArray data =
-      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return {ImageDecodeStatus::Broken, {}};
-
   // The header's format, and that reader alone: without this, Qt would try
   // every installed reader when the named one declines.
-  QImageReader reader(&buffer, readerFormatName(header.format));
+  QImageReader reader(&device, readerFormatName(header.format));
   reader.setAutoDetectImageFormat(false);
   if (!reader.canRead()) return {ImageDecodeStatus::Broken, {}};
   // The reader's own idea of the size may be larger than the header's (a

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include <QIODevice>
 #include <QImage>
+
+#include "platform/foundation/ImageHeader.h"
 
 namespace appkit {
 
@@ -39,5 +42,11 @@ struct ImageDecodeResult {
 // format allows (a JPEG scales within its DCT).
 ImageDecodeResult decodeImage(std::string_view bytes,
                               std::optional<int> longestSide = std::nullopt);
+// The same read from `device`, from its current position, as the reader goes:
+// the picture need not be in memory. The caller has read `header` from the
+// same bytes and checked it against the caps (and a JPEG's scans), before the
+// reader sees them.
+ImageDecodeResult decodeImage(QIODevice& device, const foundation::ImageHeader& header,
+                              std::optional<int> longestSide);
 
 }  // namespace appkit

@@ -4,23 +4,25 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstring>
 #include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
 
 namespace appkit {
 
 namespace {
 
-struct Source {
-  std::string_view bytes;
-  std::size_t at = 0;
-};
-
-void readFromMemory(png_structp png, png_bytep into, png_size_t length) {
-  auto* source = static_cast<Source*>(png_get_io_ptr(png));
-  if (length > source->bytes.size() - source->at) png_error(png, "torn");
-  std::memcpy(into, source->bytes.data() + source->at, length);
-  source->at += length;
+// libpng asks for exactly the bytes it needs next; a device that has fewer
+// (a torn file, a read that failed) ends the decode.
+void readFromDevice(png_structp png, png_bytep into, png_size_t length) {
+  auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+  png_size_t filled = 0;
+  while (filled < length) {
+    const qint64 n = device->read(reinterpret_cast<char*>(into) + filled, qint64(length - filled));
+    if (n <= 0) png_error(png, "torn");
+    filled += png_size_t(n);
+  }
 }
 
 // Errors go back to the decode through its jump; warnings are dropped. With
@@ -96,17 +98,23 @@ bool readInterlaced(png_structp png, std::vector<png_bytep>& rows) {
 }  // namespace
 
 std::optional<QImage> decodePNG(std::string_view bytes, int maxSide) {
+  QBuffer buffer;
+  buffer.setData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  return decodePNG(buffer, maxSide);
+}
+
+std::optional<QImage> decodePNG(QIODevice& device, int maxSide) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
-  Source source{bytes};
   std::vector<png_byte> row;
   std::optional<QImage> result;
   std::optional<BlockRow> blocks;
   int factor = 1;
   QImage pixels;
   if (info && !setjmp(png_jmpbuf(png))) {
-    png_set_read_fn(png, &source, readFromMemory);
+    png_set_read_fn(png, &device, readFromDevice);
     png_read_info(png, info);
     // Every colour type to eight-bit blue, green, red, alpha.
     png_set_expand(png);

@@ -3,11 +3,12 @@
 #include <optional>
 #include <string_view>
 
+#include <QIODevice>
 #include <QImage>
 
 namespace appkit {
 
-// Decodes a PNG held in memory with libpng, whose errors come back as values:
+// Decodes a PNG with libpng, whose errors come back as values:
 // Qt's own PNG reader leaves libpng's default handler in place, and that
 // prints "libpng error: ..." to stderr for each torn or broken file.
 //
@@ -18,5 +19,8 @@ namespace appkit {
 // whole. Premultiplied ARGB; none when the data does not decode. The caller
 // has checked the header's size against its caps.
 std::optional<QImage> decodePNG(std::string_view bytes, int maxSide = 0);
+// The same read from `device` as it goes, from its current position: a file
+// need not be in memory to be decoded.
+std::optional<QImage> decodePNG(QIODevice& device, int maxSide = 0);
 
 }  // namespace appkit

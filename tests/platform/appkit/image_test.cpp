@@ -21,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/EventLoopRunLoop.h"
 #include "platform/foundation/ImageHeader.h"
+#include "platform/foundation/JPEGScanCounter.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/draw_test_support.h"
 #include "tests/platform/appkit/hostile_images.h"
@@ -303,6 +304,24 @@ TEST(ImageDecodeTest, ScansAreCountedFromTheMarkersUpToTheBound) {
             ImageDecodeStatus::Decoded);
   EXPECT_EQ(appkit::decodeImage(hostile::jpegWithEmptyScans(room + 1).toStdString()).status,
             ImageDecodeStatus::TooManyScans);
+}
+
+// A file is counted as it streams past, in whatever pieces it is read.
+TEST(ImageDecodeTest, ScansCountedPieceByPieceAreTheScansOfTheWholeStream) {
+  for (const QByteArray& jpeg :
+       {hostile::jpegWithEmptyScans(7), encoded(hostile::noise(300, 200), "JPEG", true),
+        hostile::jpegWithEmptyScans(150)}) {
+    const std::string bytes = jpeg.toStdString();
+    const std::size_t whole = foundation::countJPEGScans(bytes, appkit::kMaxJPEGScans);
+    for (const std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {
+      foundation::JPEGScanCounter counter(appkit::kMaxJPEGScans);
+      for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        counter.add(std::string_view(bytes).substr(at, piece));
+      }
+      EXPECT_EQ(counter.scans(), whole) << "in pieces of " << piece;
+      EXPECT_EQ(counter.passedLimit(), whole > appkit::kMaxJPEGScans);
+    }
+  }
 }
 
 TEST_F(ArtworkTest, InitWithDataAnswersAtOnceAndThePixelsFollow) {

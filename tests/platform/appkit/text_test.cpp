@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/appkit/ViewRendering.h"
 #include "platform/appkit/controls/TextField.h"
+#include "platform/appkit/desktop/Window.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/AttributedString.h"
+#include "platform/appkit/layout/LayoutConstraint.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
 using appkit::AttributedString;
@@ -167,4 +177,79 @@ TEST(TextFieldTest, DrawsBackgroundOnlyWhenAsked) {
   field->setDrawsBackground(true);
   field->setBackgroundColor(kRed);
   EXPECT_EQ(appkit::renderViewToImage(*field, 1.0).pixel(39, 19), qRgb(255, 0, 0));
+}
+
+namespace {
+// A time label as the widget makes one, in a window of its own, held at its
+// own size by the layout.
+struct TimeLabelWindow {
+  explicit TimeLabelWindow(double scale, const std::string& text) {
+    window->setFrame(appkit::Rect(0, 0, 120, 30));
+    window->setBackingScaleFactor(scale);
+    // The widget's look: light text added onto the dark background.
+    window->setAppearance(appkit::Appearance::appearanceNamed(appkit::kAppearanceNameVibrantDark));
+    window->setContentView(root);
+    field->setBezeled(false);
+    field->setBordered(false);
+    field->setEditable(false);
+    field->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(field);
+    using appkit::LayoutAttribute;
+    for (const auto attribute : {LayoutAttribute::Left, LayoutAttribute::Top}) {
+      root->addConstraint(appkit::LayoutConstraint::constraintWithItem(
+          field, attribute, appkit::LayoutRelation::Equal, root, attribute, 1.0, 7.0));
+    }
+    field->setStringValue(text);
+    foundation::RunLoop::deliver([] {});
+  }
+  std::shared_ptr<appkit::Window> window = std::make_shared<appkit::Window>();
+  std::shared_ptr<appkit::View> root = std::make_shared<appkit::View>();
+  std::shared_ptr<TextField> field = std::make_shared<TextField>();
+};
+}  // namespace
+
+// A second of play changes a time label's text; when its size stays, the
+// layout is left alone and only the glyphs that differ are drawn again, and
+// the window shows what a window drawn afresh with the new text shows.
+TEST(TextFieldTest, ANewTextOfTheSameSizeIsDrawnAloneWhereItDiffers) {
+  ManualTime time;
+  for (const double scale : {1.0, 2.0}) {
+    // Seconds whose text keeps the label's size, and one that does not.
+    std::vector<std::pair<std::string, std::string>> sameSize;
+    std::optional<std::pair<std::string, std::string>> resized;
+    for (int second = 100; second < 160; ++second) {
+      const auto text = [](int s) {
+        return std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
+      };
+      TimeLabelWindow probe(scale, text(second));
+      const auto size = probe.field->intrinsicContentSize();
+      probe.field->setStringValue(text(second + 1));
+      if (probe.field->intrinsicContentSize() == size) {
+        sameSize.emplace_back(text(second), text(second + 1));
+      } else if (!resized) {
+        resized.emplace(text(second), text(second + 1));
+      }
+    }
+    ASSERT_GE(sameSize.size(), 5u);
+    ASSERT_TRUE(resized.has_value());
+    for (const auto& [before, after] : sameSize) {
+      SCOPED_TRACE(before + " to " + after + " at scale " + std::to_string(scale));
+      TimeLabelWindow shown(scale, before);
+      const auto frames = shown.window->framesProduced();
+      shown.field->setStringValue(after);
+      EXPECT_FALSE(shown.root->needsLayout()) << "laid out again at the same size";
+      time.loop->advanceBy(1.0);
+      foundation::RunLoop::deliver([] {});
+      ASSERT_EQ(shown.window->framesProduced(), frames + 1);
+      // The minutes and the colon stay as they were drawn.
+      const QRect damage = shown.window->lastFrameDamage().boundingRect();
+      const appkit::Rect field = shown.field->frame();
+      EXPECT_GT(damage.left(), field.x() + shown.field->horizontalInset() + 4);
+      EXPECT_LE(damage.right(), std::ceil(field.maxX()));
+      EXPECT_EQ(shown.window->currentFrame(), TimeLabelWindow(scale, after).window->currentFrame());
+    }
+    TimeLabelWindow shown(scale, resized->first);
+    shown.field->setStringValue(resized->second);
+    EXPECT_TRUE(shown.root->needsLayout()) << "a new size is laid out";
+  }
 }
