@@ -97,11 +97,31 @@ void WindowSurface::endMove() {
   moveAsked_ = false;
 }
 
+namespace {
+// A region of points in the device pixels of a frame at `scale`.
+QRegion devicePixels(const QRegion& points, double scale) {
+  if (scale == 1.0) return points;
+  QRegion pixels;
+  for (const QRect& rect : points) {
+    pixels += QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+  }
+  return pixels;
+}
+}  // namespace
+
 void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   if (!isExposed() || frame.isNull()) return;
   const QRect whole(QPoint(0, 0), size());
-  if (backingStore_.size() != size()) backingStore_.resize(size());
   const QRegion region = damage.isEmpty() ? QRegion(whole) : damage & whole;
+  if (X11WindowHints::isX11() && presenterAskedFor_ != winId()) {
+    presenterAskedFor_ = winId();
+    presenter_ = X11FramePresenter::forWindow(presenterAskedFor_);
+  }
+  if (presenter_) {
+    presenter_->present(frame, devicePixels(region, frame.devicePixelRatio()));
+    return;
+  }
+  if (backingStore_.size() != size()) backingStore_.resize(size());
   backingStore_.beginPaint(region);
   {
     QPainter painter(backingStore_.paintDevice());

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QRegion>
 #include <QWindow>
+#include <memory>
 
 #include "platform/appkit/desktop/WindowLevel.h"
+#include "platform/appkit/desktop/X11FramePresenter.h"
 
 namespace appkit {
 
@@ -46,7 +48,9 @@ class WindowSurface : public QWindow {
   // A point of the window (points) on the screen.
   QPoint mapToScreen(QPointF local) const;
 
-  // Copies the damaged part (in points) of the frame onto the desktop.
+  // Copies the damaged part (in points) of the frame onto the desktop: on
+  // X11 straight from the frame (X11FramePresenter), elsewhere through a
+  // backing store.
   void present(const QImage& frame, const QRegion& damage);
   appkit::Window& owner() const { return owner_; }
   // Tells screen readers, when one listens, what the last frame changed.
@@ -70,6 +74,10 @@ class WindowSurface : public QWindow {
   // Qualified: inside a QWindow, "Window" names a kind of surface.
   appkit::Window& owner_;
   QBackingStore backingStore_;
+  // Made at the first frame the window shows, and again should the native
+  // window change; none where the backing store must do.
+  std::unique_ptr<X11FramePresenter> presenter_;
+  WId presenterAskedFor_ = 0;
   bool moveAsked_ = false;
   bool fixedSizeUtility_ = false;
 };
