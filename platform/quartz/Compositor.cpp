@@ -66,8 +66,13 @@ void drawLayer(Layer& layer, QPainter& painter, const FrameCulling* culling);
 // of their own draw into it, and may reach beyond it.
 void drawContentAndSublayers(Layer& layer, QPainter& painter, const FrameCulling* culling) {
   const QRectF bounds = boundsRect(layer);
-  painter.save();
-  if (layer.masksToBounds()) painter.setClipRect(bounds, Qt::IntersectClip);
+  // Only a mask changes the painter here; the delegate and each sublayer
+  // restore what they change themselves.
+  const bool masks = layer.masksToBounds();
+  if (masks) {
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+  }
   if (LayerDelegate* delegate = layer.delegate()) {
     // Unclipped, a delegate draws what it likes; the dirty rectangle is then
     // the layer's bounds grown without limit.
@@ -83,7 +88,7 @@ void drawContentAndSublayers(Layer& layer, QPainter& painter, const FrameCulling
     }
   }
   for (const auto& sublayer : layer.sublayers()) drawLayer(*sublayer, painter, culling);
-  painter.restore();
+  if (masks) painter.restore();
 }
 
 bool sublayersAnimate(Layer& layer) {

@@ -113,7 +113,7 @@ void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   if (!isExposed() || frame.isNull()) return;
   const QRect whole(QPoint(0, 0), size());
   const QRegion region = damage.isEmpty() ? QRegion(whole) : damage & whole;
-  if (X11WindowHints::isX11() && presenterAskedFor_ != winId()) {
+  if (presenterAskedFor_ != winId() && X11WindowHints::isX11()) {
     presenterAskedFor_ = winId();
     presenter_ = X11FramePresenter::forWindow(presenterAskedFor_);
   }

@@ -85,7 +85,8 @@ void X11FramePresenter::present(const QImage& frame, const QRegion& pixels) {
       const std::size_t bytes = rowBytes * static_cast<std::size_t>(rows);
       const std::uint8_t* data = frame.constScanLine(y) + std::size_t(part.x()) * 4;
       if (!wholeRows) {
-        band_.resize(bytes);
+        // Grown only, never cleared: every byte sent is copied in first.
+        if (band_.size() < bytes) band_.resize(bytes);
         for (int row = 0; row < rows; ++row) {
           std::memcpy(band_.data() + rowBytes * std::size_t(row),
                       frame.constScanLine(y + row) + std::size_t(part.x()) * 4, rowBytes);
