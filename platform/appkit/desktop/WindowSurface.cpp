@@ -113,9 +113,14 @@ void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   if (!isExposed() || frame.isNull()) return;
   const QRect whole(QPoint(0, 0), size());
   const QRegion region = damage.isEmpty() ? QRegion(whole) : damage & whole;
-  if (presenterAskedFor_ != winId() && X11WindowHints::isX11()) {
-    presenterAskedFor_ = winId();
-    presenter_ = X11FramePresenter::forWindow(presenterAskedFor_);
+  if (presenterMadeFor_ != winId() && X11WindowHints::isX11()) {
+    presenterMadeFor_ = winId();
+    if (!depthAsked_ || depthAsked_->window != presenterMadeFor_) {
+      if (depthAsked_) X11FramePresenter::forget(*depthAsked_);
+      depthAsked_ = X11FramePresenter::askDepth(presenterMadeFor_);
+    }
+    presenter_ = depthAsked_ ? X11FramePresenter::forWindow(*depthAsked_) : nullptr;
+    depthAsked_.reset();
   }
   if (presenter_) {
     presenter_->present(frame, devicePixels(region, frame.devicePixelRatio()));
@@ -145,6 +150,17 @@ void WindowSurface::announceAccessibilityChanges() {
     accessible->announceChanges(
         [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); });
   }
+}
+
+WindowSurface::~WindowSurface() {
+  if (depthAsked_) X11FramePresenter::forget(*depthAsked_);
+}
+
+void WindowSurface::showEvent(QShowEvent* event) {
+  // Asked now, the depth's answer comes back while the window maps, and the
+  // first frame need not wait for it.
+  if (!presenter_ && !depthAsked_ && handle()) depthAsked_ = X11FramePresenter::askDepth(winId());
+  QWindow::showEvent(event);
 }
 
 void WindowSurface::exposeEvent(QExposeEvent*) {

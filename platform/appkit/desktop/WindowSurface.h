@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 #include "platform/appkit/desktop/WindowLevel.h"
 #include "platform/appkit/desktop/X11FramePresenter.h"
@@ -21,6 +22,7 @@ class Window;
 class WindowSurface : public QWindow {
  public:
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
+  ~WindowSurface() override;
 
   // Before the surface is first shown: where it stays among the desktop's
   // windows, whether it is a widget on the desktop and whether it is a
@@ -60,6 +62,7 @@ class WindowSurface : public QWindow {
   QAccessibleInterface* accessibleRoot() const override;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void exposeEvent(QExposeEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -74,10 +77,12 @@ class WindowSurface : public QWindow {
   // Qualified: inside a QWindow, "Window" names a kind of surface.
   appkit::Window& owner_;
   QBackingStore backingStore_;
-  // Made at the first frame the window shows, and again should the native
-  // window change; none where the backing store must do.
+  // Made at the first frame the window shows, from the depth asked as it
+  // was shown, and again should the native window change; none where the
+  // backing store must do.
   std::unique_ptr<X11FramePresenter> presenter_;
-  WId presenterAskedFor_ = 0;
+  std::optional<X11FramePresenter::DepthQuery> depthAsked_;
+  WId presenterMadeFor_ = 0;
   bool moveAsked_ = false;
   bool fixedSizeUtility_ = false;
 };

@@ -42,12 +42,27 @@ constexpr std::size_t kBandBytes = 64 * 1024;
 constexpr std::size_t kPutImageHeaderBytes = 24;
 }  // namespace
 
-std::unique_ptr<X11FramePresenter> X11FramePresenter::forWindow(std::uintptr_t window) {
+std::optional<X11FramePresenter::DepthQuery> X11FramePresenter::askDepth(std::uintptr_t window) {
   xcb_connection_t* connection = x11Connection();
-  if (!connection || !window) return nullptr;
-  const auto id = static_cast<xcb_window_t>(window);
+  if (!connection || !window) return std::nullopt;
+  const xcb_get_geometry_cookie_t asked =
+      xcb_get_geometry(connection, static_cast<xcb_window_t>(window));
+  xcb_flush(connection);
+  return DepthQuery{window, asked.sequence};
+}
+
+void X11FramePresenter::forget(const DepthQuery& query) {
+  if (xcb_connection_t* connection = x11Connection()) {
+    xcb_discard_reply(connection, query.sequence);
+  }
+}
+
+std::unique_ptr<X11FramePresenter> X11FramePresenter::forWindow(const DepthQuery& query) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return nullptr;
+  const auto id = static_cast<xcb_window_t>(query.window);
   xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+      xcb_get_geometry_reply(connection, xcb_get_geometry_cookie_t{query.sequence}, nullptr);
   if (!geometry) return nullptr;
   const std::uint8_t depth = geometry->depth;
   free(geometry);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -17,10 +18,20 @@ namespace appkit {
 // frame, and the copy's memory for as long as the window lives.
 class X11FramePresenter {
  public:
-  // None off X11, or where the X server does not take the frame's pixels as
-  // they lie: 32 bits a pixel, least significant byte first, for a window of
-  // depth 24 or 32. Asks the X server the window's depth (a round trip).
-  static std::unique_ptr<X11FramePresenter> forWindow(std::uintptr_t window);
+  // The window's depth asked of the X server without waiting for the
+  // answer: asked as the window is shown, it is in by its first frame.
+  struct DepthQuery {
+    std::uintptr_t window = 0;
+    unsigned int sequence = 0;
+  };
+  // None off X11.
+  static std::optional<DepthQuery> askDepth(std::uintptr_t window);
+  // Drops the answer of a query that forWindow will not read.
+  static void forget(const DepthQuery& query);
+  // None where the X server does not take the frame's pixels as they lie:
+  // 32 bits a pixel, least significant byte first, for a window of depth 24
+  // or 32. Waits for the query's answer.
+  static std::unique_ptr<X11FramePresenter> forWindow(const DepthQuery& query);
   ~X11FramePresenter();
   X11FramePresenter(const X11FramePresenter&) = delete;
   X11FramePresenter& operator=(const X11FramePresenter&) = delete;

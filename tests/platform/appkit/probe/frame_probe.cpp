@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   QObject::connect(&exposed, &QTimer::timeout, [&] {
     if (!window.isExposed()) return;
     exposed.stop();
-    auto presenter = appkit::X11FramePresenter::forWindow(window.winId());
+    const auto asked = appkit::X11FramePresenter::askDepth(window.winId());
+    auto presenter = asked ? appkit::X11FramePresenter::forWindow(*asked) : nullptr;
     if (!presenter) {
       std::cout << "none" << std::endl;
       app.exit(1);
