@@ -2,7 +2,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
 #include <QSysInfo>
@@ -10,15 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/appkit/desktop/X11WindowHints.h"
+
 namespace appkit {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-  if (!qGuiApp || QGuiApplication::platformName() != "xcb") return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
 
 // Whether the server's images of `depth` are 32-bit pixels, rows padded to
 // 32 bits: then a row of the frame is a row of the request as it is.
@@ -43,7 +38,7 @@ constexpr std::size_t kPutImageHeaderBytes = 24;
 }  // namespace
 
 std::optional<X11FramePresenter::DepthQuery> X11FramePresenter::askDepth(std::uintptr_t window) {
-  xcb_connection_t* connection = x11Connection();
+  xcb_connection_t* connection = X11WindowHints::connection();
   if (!connection || !window) return std::nullopt;
   const xcb_get_geometry_cookie_t asked =
       xcb_get_geometry(connection, static_cast<xcb_window_t>(window));
@@ -52,13 +47,13 @@ std::optional<X11FramePresenter::DepthQuery> X11FramePresenter::askDepth(std::ui
 }
 
 void X11FramePresenter::forget(const DepthQuery& query) {
-  if (xcb_connection_t* connection = x11Connection()) {
+  if (xcb_connection_t* connection = X11WindowHints::connection()) {
     xcb_discard_reply(connection, query.sequence);
   }
 }
 
 std::unique_ptr<X11FramePresenter> X11FramePresenter::forWindow(const DepthQuery& query) {
-  xcb_connection_t* connection = x11Connection();
+  xcb_connection_t* connection = X11WindowHints::connection();
   if (!connection) return nullptr;
   const auto id = static_cast<xcb_window_t>(query.window);
   xcb_get_geometry_reply_t* geometry =
@@ -81,7 +76,7 @@ X11FramePresenter::X11FramePresenter(xcb_connection_t* connection, std::uint32_t
 
 X11FramePresenter::~X11FramePresenter() {
   // Only while the connection it was made on is still open.
-  if (x11Connection() == connection_) xcb_free_gc(connection_, context_);
+  if (X11WindowHints::connection() == connection_) xcb_free_gc(connection_, context_);
 }
 
 void X11FramePresenter::present(const QImage& frame, const QRegion& pixels) {
