@@ -33,7 +33,7 @@ bool takesFramePixels(const xcb_setup_t* setup, std::uint8_t depth) {
 
 // No request carries more than this many bytes of pixels, so that the band
 // a narrow rectangle is copied into stays small.
-constexpr std::size_t kBandBytes = 64 * 1024;
+constexpr std::size_t kBandBytes = std::size_t{64} * 1024;
 constexpr std::size_t kPutImageHeaderBytes = 24;
 }  // namespace
 
