@@ -84,6 +84,12 @@ std::shared_ptr<Window> View::window() const {
   return v->window_.lock();
 }
 
+std::shared_ptr<const WindowContext> View::windowContext() const {
+  const View* v = this;
+  while (auto parent = v->superview_.lock()) v = parent.get();
+  return v->windowContext_.lock();
+}
+
 void View::setFrame(const Rect& frame) {
   if (frame == frame_) return;
   const Rect shownBefore = presentationFrame();

@@ -16,6 +16,7 @@ namespace appkit {
 class LayoutConstraint;
 class LayoutEngine;
 class Window;
+class WindowContext;
 
 using foundation::Point;
 using foundation::Rect;
@@ -61,6 +62,8 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   std::shared_ptr<View> ancestorSharedWithView(const View& other) const;
   // The window that shows the root of this view's tree, or null.
   std::shared_ptr<Window> window() const;
+  // The same window as the tree's views ask it: scale, look and focus.
+  std::shared_ptr<const WindowContext> windowContext() const;
 
   // --- geometry ---
   // The model frame: where layout put the view, and where it takes clicks.
@@ -169,6 +172,7 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
 
  private:
   friend class Window;
+class WindowContext;
   friend class LayoutConstraint;
   friend class LayoutEngine;
   friend class ViewLayers;
@@ -201,7 +205,9 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
 
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<View> superview_;
-  std::weak_ptr<Window> window_;  // set on the root of a window's tree only
+  // Set on the root of a window's tree only, both by the window.
+  std::weak_ptr<Window> window_;
+  std::weak_ptr<const WindowContext> windowContext_;
   Rect frame_;
   bool hidden_ = false;
   bool needsDisplay_ = true;

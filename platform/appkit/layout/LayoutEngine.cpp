@@ -5,7 +5,7 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/layout/LayoutText.h"
 
 namespace appkit {
@@ -415,7 +415,7 @@ Rect LayoutEngine::alignedFrameOf(const ViewRecord& record, double scale) const 
 bool LayoutEngine::assignFrames(View& from, View& root) {
   auto it = indexOf_.find(&from);
   if (it == indexOf_.end()) return true;
-  const auto window = root.window();
+  const auto window = root.windowContext();
   const double windowScale = window ? window->backingScaleFactor() : 1.0;
   const double scale = windowScale > 0.0 ? windowScale : 1.0;
   for (std::size_t i = it->second, end = records_[i].subtreeEnd; i < end; ++i) {
