@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+namespace bridge {
+
 using foundation::FileDescriptor;
 
 FileDescriptor openFolderStepByStep(const char* path) {
@@ -68,3 +70,5 @@ FileDescriptor openArtFileIn(int folder, const char* name, struct stat* info) {
   }
   return fd;
 }
+
+}  // namespace bridge

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/FileDescriptor.h"
 
+namespace bridge {
+
 // Opening the file an mpris:artUrl names, exactly by the path it spells: no
 // link is followed, neither the file's own nor one among the folders along
 // the path. The kernel resolves the folders itself with openat2 and
@@ -22,3 +24,5 @@ foundation::FileDescriptor openFolderStepByStep(const char* path);
 // folder's own device (a mount point in a file's place is refused). None
 // for anything else. `info` gets the file's status.
 foundation::FileDescriptor openArtFileIn(int folder, const char* name, struct stat* info);
+
+}  // namespace bridge

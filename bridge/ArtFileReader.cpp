@@ -19,6 +19,8 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/PrintableText.h"
 
+namespace bridge {
+
 namespace {
 
 using foundation::FileDescriptor;
@@ -274,3 +276,5 @@ ArtFileRead readArtFile(const std::string& path, std::size_t maxLength,
   }
   return result;
 }
+
+}  // namespace bridge

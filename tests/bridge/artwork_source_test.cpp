@@ -24,6 +24,12 @@
 
 namespace {
 
+using bridge::Artwork;
+using bridge::artworkBytes;
+using bridge::fetchArtwork;
+using bridge::openFolderStepByStep;
+using bridge::openFolderWithoutLinks;
+
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
