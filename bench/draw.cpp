@@ -17,6 +17,8 @@
 #include "platform/appkit/images/Image.h"
 #include "widget/views/TodaySlider.h"
 
+using widget::views::TodaySlider;
+
 namespace {
 constexpr double kScale = 2.0;
 

@@ -26,6 +26,11 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "widget/PlayerLink.h"
 
+using widget::appGroupIdentifier;
+using widget::decodePlaybackState;
+using widget::playbackImageURL;
+using widget::playbackStateData;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 

@@ -12,6 +12,10 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+using widget::decodePlaybackState;
+using widget::registerWidgetClasses;
+using widget::TodayViewController;
+
 namespace {
 
 constexpr double kWidth = 320;
@@ -47,7 +51,7 @@ void BM_FullBuild(benchmark::State& state) {
     installFreshRunLoop();
     state.ResumeTiming();
     const auto controller = laidOutWidget();
-    benchmark::DoNotOptimize(controller->prevButton->frame());
+    benchmark::DoNotOptimize(controller->views().prevButton->frame());
   }
   installFreshRunLoop();
 }
@@ -59,11 +63,11 @@ void BM_SwitchToIdleAndBack(benchmark::State& state) {
   const auto controller = laidOutWidget();
   for (auto _ : state) {
     for (const bool idle : {true, false}) {
-      controller->buttonsOnTopConstraint->setActive(idle);
-      controller->buttonsCenteredConstraint->setActive(idle);
+      controller->views().buttonsOnTopConstraint->setActive(idle);
+      controller->views().buttonsCenteredConstraint->setActive(idle);
     }
     controller->view()->layoutSubtreeIfNeeded();
-    benchmark::DoNotOptimize(controller->prevButton->frame());
+    benchmark::DoNotOptimize(controller->views().prevButton->frame());
   }
 }
 BENCHMARK(BM_SwitchToIdleAndBack);
@@ -74,9 +78,9 @@ void BM_LabelPositionConstant(benchmark::State& state) {
   double constant = 0;
   for (auto _ : state) {
     constant = constant == 0 ? -12.5 : 0;
-    controller->titlePositionConstraint->setConstant(constant);
+    controller->views().titlePositionConstraint->setConstant(constant);
     controller->view()->layoutSubtreeIfNeeded();
-    benchmark::DoNotOptimize(controller->titleLabel->frame());
+    benchmark::DoNotOptimize(controller->views().titleLabel->frame());
   }
 }
 BENCHMARK(BM_LabelPositionConstant);

@@ -17,6 +17,15 @@
 #include "platform/foundation/FileManager.h"
 #include "widget/PlayerLink.h"
 
+using widget::appGroupIdentifier;
+using widget::decodePlaybackState;
+using widget::kMaxStateFileLength;
+using widget::playbackImageModificationDate;
+using widget::playbackImageURL;
+using widget::playbackStateData;
+using widget::sharedContainer;
+using widget::sharedContainerURL;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -31,6 +31,10 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+using widget::appGroupIdentifier;
+using widget::registerWidgetClasses;
+using widget::TodayViewController;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -40,6 +40,11 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+using widget::appGroupIdentifier;
+using widget::decodePlaybackState;
+using widget::registerWidgetClasses;
+using widget::TodayViewController;
+
 namespace {
 
 constexpr char kRecordSeparator = '\x1e';
@@ -53,7 +58,7 @@ struct Widget {
   std::shared_ptr<appkit::Window> window;
 };
 
-Widget* widget = nullptr;
+Widget* loaded = nullptr;
 
 void check(bool holds) {
   if (!holds) std::abort();
@@ -87,7 +92,7 @@ bool shownTextWasGiven(const std::string& text, const std::set<std::string>& val
 }
 
 void layOut() {
-  auto& w = *widget;
+  auto& w = *loaded;
   w.window->setFrame(appkit::Rect(0, 0, 320, w.root->fittingSize().height));
   w.root->layoutSubtreeIfNeeded();
 }
@@ -109,34 +114,35 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   if (mkdir((groups + "/" + appGroupIdentifier()).c_str(), 0700) != 0) std::abort();
   setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
 
-  widget = new Widget;
-  widget->clock = std::make_shared<foundation::ManualClock>();
-  foundation::Clock::setCurrent(widget->clock);
-  widget->loop = std::make_shared<foundation::ManualRunLoop>(widget->clock);
-  foundation::RunLoop::setMain(widget->loop);
+  loaded = new Widget;
+  loaded->clock = std::make_shared<foundation::ManualClock>();
+  foundation::Clock::setCurrent(loaded->clock);
+  loaded->loop = std::make_shared<foundation::ManualRunLoop>(loaded->clock);
+  foundation::RunLoop::setMain(loaded->loop);
   appkit::Workspace::sharedWorkspace()->setOpener(
       [](const appkit::URLOpenRequest&) { return true; });
   registerWidgetClasses();
-  widget->controller = std::dynamic_pointer_cast<TodayViewController>(
+  loaded->controller = std::dynamic_pointer_cast<TodayViewController>(
       notification_center::loadExtension(notification_center::defaultExtensionManifestPath()));
-  if (!widget->controller) std::abort();
-  widget->root = widget->controller->view();
-  widget->window = std::make_shared<appkit::Window>();
-  widget->window->setContentView(widget->root);
+  if (!loaded->controller) std::abort();
+  loaded->root = loaded->controller->view();
+  loaded->window = std::make_shared<appkit::Window>();
+  loaded->window->setContentView(loaded->root);
   layOut();
   // The first text shown loads the font configuration, which Qt keeps for the
   // process: done here, before the per-input leak checks start.
-  widget->controller->updateWithValues(
+  loaded->controller->updateWithValues(
       decodePlaybackState(foundation::Data(R"({"title":"Warm-up title, wider than the holder"})")),
       true, {});
   layOut();
-  appkit::renderViewToImage(*widget->root, 2.0);
+  appkit::renderViewToImage(*loaded->root, 2.0);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  auto& c = *widget->controller;
+  auto& c = *loaded->controller;
+  const auto& v = c.views();
   const std::uint8_t mode = data[0];
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
@@ -180,23 +186,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (startScrolling) c.startScrolling(nullptr);
     layOut();
 
-    check(c.playButton->isHidden() != c.pauseButton->isHidden());
-    const bool idle = c.buttonsOnTopConstraint->isActive() &&
-                      c.buttonsCenteredConstraint->isActive() && c.seekSlider->isHidden() &&
-                      c.elapsedLabel->isHidden() && c.remainingLabel->isHidden() &&
-                      c.albumArt->isHidden();
-    const bool track = !c.buttonsOnTopConstraint->isActive() &&
-                       !c.buttonsCenteredConstraint->isActive() && !c.seekSlider->isHidden() &&
-                       !c.elapsedLabel->isHidden() && !c.remainingLabel->isHidden() &&
-                       !c.albumArt->isHidden();
+    check(v.playButton->isHidden() != v.pauseButton->isHidden());
+    const bool idle = v.buttonsOnTopConstraint->isActive() &&
+                      v.buttonsCenteredConstraint->isActive() && v.seekSlider->isHidden() &&
+                      v.elapsedLabel->isHidden() && v.remainingLabel->isHidden() &&
+                      v.albumArt->isHidden();
+    const bool track = !v.buttonsOnTopConstraint->isActive() &&
+                       !v.buttonsCenteredConstraint->isActive() && !v.seekSlider->isHidden() &&
+                       !v.elapsedLabel->isHidden() && !v.remainingLabel->isHidden() &&
+                       !v.albumArt->isHidden();
     check(anyTrackLine ? track : idle);
 
     const std::pair<const char*, const appkit::TextField*> labels[] = {
-        {"artist", c.artistLabel.get()},
-        {"album", c.albumLabel.get()},
-        {"title", c.titleLabel.get()},
-        {"elapsed", c.elapsedLabel.get()},
-        {"remaining", c.remainingLabel.get()}};
+        {"artist", v.artistLabel.get()},
+        {"album", v.albumLabel.get()},
+        {"title", v.titleLabel.get()},
+        {"elapsed", v.elapsedLabel.get()},
+        {"remaining", v.remainingLabel.get()}};
     for (const auto& [key, label] : labels) {
       check(shownTextWasGiven(label->stringValue(), seen[key]));
     }
@@ -207,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     lastAnimated = animate;
-    check(finiteFrames(*widget->root));
+    check(finiteFrames(*loaded->root));
   }
-  appkit::renderViewToImage(*widget->root, 2.0);
+  appkit::renderViewToImage(*loaded->root, 2.0);
   return 0;
 }

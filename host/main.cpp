@@ -104,7 +104,7 @@ int run(int argc, char** argv, const host::HostOptions& options) {
   QGuiApplication::setApplicationName(kProgram);
   // Wayland names the window's icon and entry by this; X11 desktops read it too.
   QGuiApplication::setDesktopFileName(kProgram);
-  registerWidgetClasses();
+  widget::registerWidgetClasses();
   int status = 1;
   try {
     const std::string manifest = notification_center::defaultExtensionManifestPath();

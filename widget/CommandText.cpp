@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NumberText.h"
 
+namespace widget {
+
 std::string commandURLText(std::string_view command) {
   return std::string(protocol::kCommandURLPrefix) + std::string(command);
 }
@@ -30,3 +32,5 @@ std::string choosePlayerCommandText(std::string_view id) {
   }
   return text;
 }
+
+}  // namespace widget

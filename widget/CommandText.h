@@ -5,6 +5,8 @@
 
 #include "protocol/Contract.h"
 
+namespace widget {
+
 // The texts of the commands the widget sends the player, and of their URLs.
 // Forming them needs nothing of the platform.
 
@@ -21,3 +23,5 @@ std::string seekCommandText(float value);
 // "choosePlayer?id=" followed by the id, every byte but letters, digits
 // and "-._~" percent-encoded, so that no id can add to the command.
 std::string choosePlayerCommandText(std::string_view id);
+
+}  // namespace widget

@@ -8,6 +8,8 @@
 
 #include "platform/appkit/drawing/DisplayText.h"
 
+namespace widget {
+
 namespace {
 // The player's time texts: "m:ss" or "h:mm:ss", the remaining time with a
 // leading "-".
@@ -79,3 +81,5 @@ KnobTime knobTimeAt(double fraction, const std::optional<std::string>& elapsedTe
               writeClockText(length, elapsed->withHours || remaining->withHours),
           length};
 }
+
+}  // namespace widget

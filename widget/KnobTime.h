@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace widget {
+
 // Where the seek slider's knob stands, as a screen reader says it: reckoned
 // for it alone, from the knob's place and the track's length that the
 // player's time texts give (elapsed plus the magnitude of remaining, "m:ss"
@@ -20,3 +22,5 @@ struct KnobTime {
 // the player did not write.
 KnobTime knobTimeAt(double fraction, const std::optional<std::string>& elapsedText,
                     const std::optional<std::string>& remainingText);
+
+}  // namespace widget

@@ -6,6 +6,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 
+namespace widget {
+
 using foundation::ContainerDirectory;
 using foundation::Data;
 using foundation::Date;
@@ -66,3 +68,5 @@ std::shared_ptr<foundation::ReadableFile> playbackImageFile() {
   if (!url) return nullptr;
   return FileManager::defaultManager().fileForReadingURL(*url, kMaxArtworkFileLength);
 }
+
+}  // namespace widget

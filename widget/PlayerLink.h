@@ -12,6 +12,8 @@
 #include "protocol/Contract.h"
 #include "widget/PlaybackValues.h"
 
+namespace widget {
+
 // Reading what the player writes into the shared container. Nothing read is
 // cached: every call reads the files afresh. The state files are read through
 // the container held open, checked once a call that it is still in place.
@@ -47,3 +49,5 @@ std::optional<foundation::Data> playbackImageData();
 // The artwork file opened for reading on the same conditions, unread; null
 // when it cannot be read.
 std::shared_ptr<foundation::ReadableFile> playbackImageFile();
+
+}  // namespace widget

@@ -5,6 +5,8 @@
 #include "platform/appkit/drawing/DisplayText.h"
 #include "protocol/Contract.h"
 
+namespace widget {
+
 PlayerList PlayerList::fromValues(const std::optional<PlaybackValues>& values) {
   PlayerList list;
   if (!values) return list;
@@ -30,3 +32,5 @@ std::string playerStatusText(const std::optional<std::string>& playerName, bool 
   if (!playerName || playerName->empty()) return {};
   return (playing ? "Playing in " : "Paused in ") + appkit::escapedForDisplay(*playerName);
 }
+
+}  // namespace widget

@@ -6,6 +6,8 @@
 
 #include "widget/PlaybackValues.h"
 
+namespace widget {
+
 // A player the state lists, its id and name as written.
 struct ListedPlayer {
   std::string id;
@@ -30,3 +32,5 @@ struct PlayerList {
 // Alpha"; empty when the state names none. The name is escaped and cut for
 // showing. A clause of its own, to be joined after what plays with ", ".
 std::string playerStatusText(const std::optional<std::string>& playerName, bool playing);
+
+}  // namespace widget

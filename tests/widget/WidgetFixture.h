@@ -27,12 +27,18 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "widget/ArtworkDate.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
 namespace widget_test {
 
 namespace fs = std::filesystem;
+
+using widget::appGroupIdentifier;
+using widget::decodePlaybackState;
+using widget::PlaybackValues;
+using widget::TodayViewController;
 
 inline constexpr double kWidth = 320;
 
@@ -84,8 +90,9 @@ class WidgetFixture : public testing::Test {
       opened.push_back(request);
       return openSucceeds;
     });
-    resetLastImageModificationDateForTesting();
-    registerWidgetClasses();
+    // The artwork's time as a new process has it: none yet.
+    widget::ArtworkDate::setShared(std::make_shared<widget::ArtworkDate>());
+    widget::registerWidgetClasses();
   }
 
   void TearDown() override {
@@ -95,6 +102,7 @@ class WidgetFixture : public testing::Test {
     controller.reset();
     loop.reset();
     foundation::Clock::setCurrent(nullptr);
+    widget::ArtworkDate::setShared(nullptr);
     appkit::Workspace::sharedWorkspace()->setOpener({});
     if (savedRuntime) {
       setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
@@ -147,21 +155,22 @@ class WidgetFixture : public testing::Test {
 
   // The track layout: both idle constraints off, the four views shown.
   bool showsTrackLayout() const {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     return !c.buttonsOnTopConstraint->isActive() && !c.buttonsCenteredConstraint->isActive() &&
            !c.seekSlider->isHidden() && !c.elapsedLabel->isHidden() &&
            !c.remainingLabel->isHidden() && !c.albumArt->isHidden();
   }
   bool showsIdleLayout() const {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     return c.buttonsOnTopConstraint->isActive() && c.buttonsCenteredConstraint->isActive() &&
            c.seekSlider->isHidden() && c.elapsedLabel->isHidden() && c.remainingLabel->isHidden() &&
            c.albumArt->isHidden();
   }
   // Exactly one of the two is visible.
   bool showsPauseButton() const {
-    EXPECT_NE(controller->playButton->isHidden(), controller->pauseButton->isHidden());
-    return controller->playButton->isHidden();
+    EXPECT_NE(controller->views().playButton->isHidden(),
+              controller->views().pauseButton->isHidden());
+    return controller->views().playButton->isHidden();
   }
 
   // A press and release at the centre of a view, through the window.

@@ -57,15 +57,15 @@ TEST_F(ApplyingValuesTest, ValuesNoneEmptyTheLinesShowPlayAndKeepTheTimes) {
   std::vector<UpdateResult> results;
   controller->updateWithValues(std::nullopt, true, [&](UpdateResult r) { results.push_back(r); });
   EXPECT_EQ(results, std::vector<UpdateResult>{UpdateResult::NewData});
-  for (const auto& label :
-       {controller->artistLabel, controller->albumLabel, controller->titleLabel}) {
+  for (const auto& label : {controller->views().artistLabel, controller->views().albumLabel,
+                            controller->views().titleLabel}) {
     EXPECT_EQ(label->stringValue(), "");
   }
   EXPECT_FALSE(showsPauseButton());
-  EXPECT_EQ(controller->elapsedLabel->stringValue(), "0:10");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-3:00");
-  EXPECT_EQ(controller->seekSlider->floatValue(), 0.5f);
-  EXPECT_EQ(controller->currentTitle, std::nullopt);
+  EXPECT_EQ(controller->views().elapsedLabel->stringValue(), "0:10");
+  EXPECT_EQ(controller->views().remainingLabel->stringValue(), "-3:00");
+  EXPECT_EQ(controller->views().seekSlider->floatValue(), 0.5f);
+  EXPECT_EQ(controller->trackLines().currentTitle(), std::nullopt);
 }
 
 TEST_F(ApplyingValuesTest, PlayingSelectsTheButtonOnlyWhenPresent) {
@@ -81,23 +81,23 @@ TEST_F(ApplyingValuesTest, PlayingSelectsTheButtonOnlyWhenPresent) {
         Step{R"({"playing": 0})", false}}) {
     apply(values(step.json));
     EXPECT_EQ(showsPauseButton(), step.pauseShown) << step.json;
-    EXPECT_EQ(controller->_playing, step.pauseShown) << step.json;
+    EXPECT_EQ(controller->isPlaying(), step.pauseShown) << step.json;
   }
 }
 
 TEST_F(ApplyingValuesTest, TimesAndRatioAreShownAsWrittenWhenPresent) {
   apply(values(R"({"title": "T", "elapsed": "0:07", "remaining": "-0:53", "ratio": 0.25})"));
-  EXPECT_EQ(controller->elapsedLabel->stringValue(), "0:07");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-0:53");
-  EXPECT_EQ(controller->seekSlider->floatValue(), 0.25f);
+  EXPECT_EQ(controller->views().elapsedLabel->stringValue(), "0:07");
+  EXPECT_EQ(controller->views().remainingLabel->stringValue(), "-0:53");
+  EXPECT_EQ(controller->views().seekSlider->floatValue(), 0.25f);
 
   apply(values(R"({"title": "T", "ratio": 1})"));  // an integer is a number too
-  EXPECT_EQ(controller->seekSlider->floatValue(), 1.0f);
-  EXPECT_EQ(controller->elapsedLabel->stringValue(), "0:07");
+  EXPECT_EQ(controller->views().seekSlider->floatValue(), 1.0f);
+  EXPECT_EQ(controller->views().elapsedLabel->stringValue(), "0:07");
 
   apply(values(R"({"title": "T", "ratio": "0.5", "elapsed": 12})"));  // wrong types: absent
-  EXPECT_EQ(controller->seekSlider->floatValue(), 1.0f);
-  EXPECT_EQ(controller->elapsedLabel->stringValue(), "0:07");
+  EXPECT_EQ(controller->views().seekSlider->floatValue(), 1.0f);
+  EXPECT_EQ(controller->views().elapsedLabel->stringValue(), "0:07");
 }
 
 // An unchanged line is not touched: not its text, not its position, not its
@@ -105,25 +105,25 @@ TEST_F(ApplyingValuesTest, TimesAndRatioAreShownAsWrittenWhenPresent) {
 TEST_F(ApplyingValuesTest, OnlyChangedTrackLinesAreTouched) {
   const std::string state = R"({"title": ")" + longTitle() + R"(", "artist": "A"})";
   apply(values(state));
-  const auto text = controller->titleLabel->attributedStringValue();
+  const auto text = controller->views().titleLabel->attributedStringValue();
   ASSERT_EQ(text->string(), longTitle() + " " + longTitle());
-  controller->titlePositionConstraint->setConstant(-12);
+  controller->views().titlePositionConstraint->setConstant(-12);
 
   apply(values(state));
-  EXPECT_EQ(controller->titleLabel->attributedStringValue(), text);
-  EXPECT_EQ(controller->titlePositionConstraint->constant(), -12);
+  EXPECT_EQ(controller->views().titleLabel->attributedStringValue(), text);
+  EXPECT_EQ(controller->views().titlePositionConstraint->constant(), -12);
 
   apply(values(R"({"title": "Short", "artist": "A"})"));
-  EXPECT_EQ(controller->titleLabel->stringValue(), "Short");
-  EXPECT_EQ(controller->titlePositionConstraint->constant(), 0);
-  EXPECT_EQ(controller->currentTitle, "Short");
-  EXPECT_EQ(controller->currentArtist, "A");
-  EXPECT_EQ(controller->currentAlbum, std::nullopt);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "Short");
+  EXPECT_EQ(controller->views().titlePositionConstraint->constant(), 0);
+  EXPECT_EQ(controller->trackLines().currentTitle(), "Short");
+  EXPECT_EQ(controller->trackLines().currentArtist(), "A");
+  EXPECT_EQ(controller->trackLines().currentAlbum(), std::nullopt);
 
   // An absent value differs from every text, also from none remembered.
   apply(values(R"({"artist": "A"})"));
-  EXPECT_EQ(controller->titleLabel->stringValue(), "");
-  EXPECT_EQ(controller->currentTitle, std::nullopt);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "");
+  EXPECT_EQ(controller->trackLines().currentTitle(), std::nullopt);
 }
 
 // The host's path shows a new title at once but neither remembers nor
@@ -131,28 +131,28 @@ TEST_F(ApplyingValuesTest, OnlyChangedTrackLinesAreTouched) {
 TEST_F(ApplyingValuesTest, ANewTitleFromTheHostScrollsOnTheNextTick) {
   writeState(R"({"title": "Old"})");
   advanceTo(0.5);
-  ASSERT_EQ(controller->currentTitle, "Old");
+  ASSERT_EQ(controller->trackLines().currentTitle(), "Old");
 
   writeState(R"({"title": ")" + longTitle() + R"("})");
   writeLastState(R"({"title": "Old"})");
   controller->widgetPerformUpdateWithCompletionHandler([](UpdateResult) {});
-  EXPECT_EQ(controller->titleLabel->stringValue(), longTitle());
-  EXPECT_EQ(controller->currentTitle, "Old");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), longTitle());
+  EXPECT_EQ(controller->trackLines().currentTitle(), "Old");
 
   advanceTo(1.0);
-  EXPECT_EQ(controller->currentTitle, longTitle());
-  EXPECT_EQ(controller->titleLabel->stringValue(), longTitle() + " " + longTitle());
+  EXPECT_EQ(controller->trackLines().currentTitle(), longTitle());
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), longTitle() + " " + longTitle());
 }
 
 TEST_F(ApplyingValuesTest, ArtworkBytesThatAreNoImageLeaveTheViewEmpty) {
   controller->updateImage(foundation::Data(pngBytes(5, 3)));
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{5, 3}));
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{5, 3}));
   controller->updateImage(foundation::Data("GIF89a, or so it says"));
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
   controller->updateImage(foundation::Data(pngBytes(5, 3)));
   controller->updateImage(std::nullopt);
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
 }
 
 }  // namespace

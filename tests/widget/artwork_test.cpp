@@ -46,13 +46,14 @@ class ArtworkTest : public WidgetFixture {
   void finishDecoding() {
     QElapsedTimer waited;
     waited.start();
-    while (controller->albumArt->imageState() == State::Decoding && waited.elapsed() < 5000) {
+    while (controller->views().albumArt->imageState() == State::Decoding &&
+           waited.elapsed() < 5000) {
       loop->waitForPerformedBlock(0.01);
       advanceTo(clock->monotonicNow() + 0.01);
     }
   }
   const QImage& shownPixels() const {
-    return controller->albumArt->shownImage()->representations().front().pixels;
+    return controller->views().albumArt->shownImage()->representations().front().pixels;
   }
 };
 
@@ -67,17 +68,17 @@ TEST_F(ArtworkTest, TheMainThreadReadsOnlyTheHeaderOfALargeFile) {
   controller->updateImage();
   const std::uint64_t read = bytesReadByThisThread() - before;
   EXPECT_LE(read, 1u << 20) << "the main thread read " << read << " bytes";
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->imageState(), State::Decoding);
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Decoding);
   // The whole file is read on the worker; the picture before the junk shows.
   finishDecoding();
-  EXPECT_EQ(controller->albumArt->imageState(), State::Shown);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Shown);
 
   // Over the artwork cap, it is refused from its size alone.
-  file.resize(kMaxArtworkFileLength + 1, '\0');
+  file.resize(widget::kMaxArtworkFileLength + 1, '\0');
   writeArtwork(file, 1'700'000'001);
   controller->updateImage();
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
 }
 
 TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
@@ -88,16 +89,16 @@ TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
   // The host's first update, then the first poll reads the same file again.
   controller->updateImage();
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   const qint64 first = shownPixels().cacheKey();
 
   // The poll itself: what it leaves on screen before any pixels come back.
   controller->timer(nullptr);
-  EXPECT_EQ(controller->albumArt->imageState(), State::Decoding);
-  ASSERT_NE(controller->albumArt->shownImage(), nullptr) << "an empty artwork frame";
-  EXPECT_NE(appkit::renderViewToImage(*controller->albumArt, 1.0).pixel(20, 20), 0u);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Decoding);
+  ASSERT_NE(controller->views().albumArt->shownImage(), nullptr) << "an empty artwork frame";
+  EXPECT_NE(appkit::renderViewToImage(*controller->views().albumArt, 1.0).pixel(20, 20), 0u);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   // The pixels kept from the first decode: nothing was decoded again.
   EXPECT_EQ(shownPixels().cacheKey(), first);
 
@@ -105,14 +106,14 @@ TEST_F(ArtworkTest, TheSameBytesAreDecodedOnceAndNoFrameGoesBlank) {
   writeArtwork(pngBytes(40, 40, Qt::blue), 1'700'000'001);
   advanceTo(1.0);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   const qint64 blue = shownPixels().cacheKey();
   EXPECT_NE(blue, first);
   EXPECT_EQ(shownPixels().pixel(5, 5), qRgb(0, 0, 255));
   writeArtwork(pngBytes(40, 40, Qt::blue), 1'700'000'002);
   advanceTo(1.5);
   finishDecoding();
-  ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+  ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
   EXPECT_EQ(shownPixels().cacheKey(), blue);
 }
 
@@ -120,18 +121,18 @@ TEST_F(ArtworkTest, ArtworkIsDecodedToThePixelsTheViewShowsAtItsScale) {
   writeState(R"({"title": "Song"})");
   writeArtwork(jpegBytes(3000, 1500), 1'700'000'000);
   load();
-  const double side =
-      std::max(controller->albumArt->frame().width(), controller->albumArt->frame().height());
+  const double side = std::max(controller->views().albumArt->frame().width(),
+                               controller->views().albumArt->frame().height());
   ASSERT_GT(side, 0.0);
   for (const double scale : {1.0, 2.0}) {
     window->setBackingScaleFactor(scale);
     controller->updateImage();
     finishDecoding();
-    ASSERT_EQ(controller->albumArt->imageState(), State::Shown) << scale;
+    ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown) << scale;
     EXPECT_EQ(shownPixels().width(), int(std::ceil(side * scale))) << scale;
     EXPECT_NEAR(shownPixels().height(), std::ceil(side * scale) / 2, 1) << scale;
     // Still the picture's own size in points.
-    EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{3000, 1500}));
+    EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{3000, 1500}));
   }
 }
 
@@ -141,8 +142,8 @@ TEST_F(ArtworkTest, ArtworkIsDecodedToThePixelsTheViewShowsAtItsScale) {
 TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
   writeState(R"({"title": "Song"})");
   load();
-  const int side = int(std::ceil(
-      std::max(controller->albumArt->frame().width(), controller->albumArt->frame().height())));
+  const int side = int(std::ceil(std::max(controller->views().albumArt->frame().width(),
+                                          controller->views().albumArt->frame().height())));
   ASSERT_GT(side, 0);
   const int room = int(appkit::kMaxJPEGScans) -
                    int(foundation::countJPEGScans(hostile::jpegWithEmptyScans(0).toStdString(),
@@ -166,7 +167,7 @@ TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
     writeArtwork(c.bytes.toStdString(), ++time);
     controller->updateImage();
     finishDecoding();
-    ASSERT_EQ(controller->albumArt->imageState(), State::Shown);
+    ASSERT_EQ(controller->views().albumArt->imageState(), State::Shown);
     const auto inMemory = appkit::decodeImage(c.bytes.toStdString(), side);
     ASSERT_EQ(inMemory.status, appkit::ImageDecodeStatus::Decoded);
     EXPECT_EQ(shownPixels(), inMemory.image);
@@ -174,7 +175,7 @@ TEST_F(ArtworkTest, AFileIsDecodedAsItStreamsAsTheSameBytesInMemoryAre) {
   writeArtwork(hostile::jpegWithEmptyScans(room + 1).toStdString(), ++time);
   controller->updateImage();
   finishDecoding();
-  EXPECT_EQ(controller->albumArt->imageState(), State::Failed);
+  EXPECT_EQ(controller->views().albumArt->imageState(), State::Failed);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class KeyboardTest : public WidgetFixture {
 };
 
 TEST_F(KeyboardTest, TabGoesOverTheShownButtonsAndTheSliderBothWays) {
-  const auto& c = *controller;
+  const auto& c = controller->views();
   const std::vector<std::shared_ptr<appkit::Control>> order = {c.prevButton, c.playButton,
                                                                c.nextButton, c.seekSlider};
   EXPECT_EQ(focused(), nullptr);
@@ -58,43 +58,43 @@ TEST_F(KeyboardTest, SpaceAndReturnPressTheFocusedButtonAsAClickDoes) {
   EXPECT_EQ(openedURLs(),
             (std::vector<std::string>{"vesk://previous", "vesk://togglePlay", "vesk://next"}));
   EXPECT_TRUE(showsPauseButton()) << "the toggle swapped the buttons, as a click does";
-  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
+  EXPECT_EQ(controller->holdBack().ignoredFields(), std::vector<std::string>{"playing"});
 }
 
 TEST_F(KeyboardTest, TheFocusStaysOnTheShownOneWhenPlayAndPauseSwap) {
   press(Key::Tab);
   press(Key::Tab);
-  ASSERT_EQ(focused(), controller->playButton);
+  ASSERT_EQ(focused(), controller->views().playButton);
   press(Key::Space);
-  EXPECT_EQ(focused(), controller->pauseButton);
+  EXPECT_EQ(focused(), controller->views().pauseButton);
   press(Key::Space);
-  EXPECT_EQ(focused(), controller->playButton);
+  EXPECT_EQ(focused(), controller->views().playButton);
   press(Key::Tab);
-  EXPECT_EQ(focused(), controller->nextButton);
+  EXPECT_EQ(focused(), controller->views().nextButton);
 
   // The player's own change swaps them as well.
   press(Key::Backtab);
   advanceTo(3.0);  // past the hold-back of the presses
   writeState(R"({"title": "Song", "playing": true})");
   advanceTo(3.5);
-  EXPECT_EQ(focused(), controller->pauseButton);
+  EXPECT_EQ(focused(), controller->views().pauseButton);
 }
 
 TEST_F(KeyboardTest, AFocusedSliderGoingAwayTakesTheFocusWithIt) {
   for (int i = 0; i < 4; ++i) press(Key::Tab);
-  ASSERT_EQ(focused(), controller->seekSlider);
+  ASSERT_EQ(focused(), controller->views().seekSlider);
   writeState("{}");  // idle: the buttons rise into the slider's row
   advanceTo(1.0);
   layOut();
   ASSERT_TRUE(showsIdleLayout());
   EXPECT_EQ(focused(), nullptr) << "no control took the slider's place";
   press(Key::Tab);
-  EXPECT_EQ(focused(), controller->prevButton);
+  EXPECT_EQ(focused(), controller->views().prevButton);
 }
 
 TEST_F(KeyboardTest, TheArrowsPagesAndEndsMoveTheFocusedSliderAndEachSendsASeek) {
   for (int i = 0; i < 4; ++i) press(Key::Tab);
-  ASSERT_EQ(focused(), controller->seekSlider);
+  ASSERT_EQ(focused(), controller->views().seekSlider);
   const struct {
     Key key;
     const char* url;
@@ -114,7 +114,7 @@ TEST_F(KeyboardTest, TheArrowsPagesAndEndsMoveTheFocusedSliderAndEachSendsASeek)
       EXPECT_TRUE(opened.empty()) << "no change of value, nothing sent";
     }
   }
-  EXPECT_EQ(controller->holdBack.ignoredFields,
+  EXPECT_EQ(controller->holdBack().ignoredFields(),
             (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
 }
 

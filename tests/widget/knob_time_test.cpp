@@ -10,6 +10,9 @@
 namespace widget_test {
 namespace {
 
+using widget::KnobTime;
+using widget::knobTimeAt;
+
 TEST(KnobTimeTest, TheTimeAtTheKnobAndTheLengthInThePlayersForm) {
   const std::optional<std::string> none;
   const struct {

@@ -56,7 +56,7 @@ class LayoutTest : public WidgetFixture {
   }
   void showIdle(double w = kWidth) { show("{}", w); }
   std::vector<std::shared_ptr<View>> allViews() const {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     return {root,         c.titleLabel,     c.artistLabel,       c.albumLabel, c.albumArt,
             c.prevButton, c.playButton,     c.pauseButton,       c.nextButton, c.elapsedLabel,
             c.seekSlider, c.remainingLabel, c.clippedLabelHolder};
@@ -65,7 +65,7 @@ class LayoutTest : public WidgetFixture {
 
 TEST_F(LayoutTest, TrackLayoutAt320) {
   showTrack();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   const double elapsedWidth = width(*c.elapsedLabel);
   const double remainingWidth = width(*c.remainingLabel);
   ASSERT_GT(elapsedWidth, 10);
@@ -113,7 +113,7 @@ TEST_F(LayoutTest, TrackLayoutAt320) {
 
 TEST_F(LayoutTest, IdleLayoutAt320) {
   showTrack();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   const Rect holder = frameInRoot(*c.clippedLabelHolder);
   const Rect title = frameInRoot(*c.titleLabel);
   showIdle();
@@ -137,7 +137,7 @@ TEST_F(LayoutTest, IdleLayoutAt320) {
 }
 
 TEST_F(LayoutTest, FiguresFollowTheWidth) {
-  const auto& c = *controller;
+  const auto& c = controller->views();
   for (double w : {250.0, 320.0, 400.0}) {
     SCOPED_TRACE(w);
     showTrack(w);
@@ -159,16 +159,16 @@ TEST_F(LayoutTest, SwitchingToIdleAndBackRestoresTheTrackLayoutExactly) {
 
   for (int round = 0; round < 3; ++round) {
     showIdle();
-    ASSERT_NE(controller->prevButton->frame(), track[5]);  // the idle layout did move them
+    ASSERT_NE(controller->views().prevButton->frame(), track[5]);  // the idle layout did move them
     showTrack();
     const auto views = allViews();
     for (std::size_t i = 0; i < views.size(); ++i) {
       EXPECT_EQ(views[i]->frame(), track[i]) << views[i]->identifier() << " round " << round;
     }
   }
-  EXPECT_NEAR(
-      controller->prevButton->frame().y() - frameInRoot(*controller->clippedLabelHolder).maxY(), 7,
-      kTolerance);
+  EXPECT_NEAR(controller->views().prevButton->frame().y() -
+                  frameInRoot(*controller->views().clippedLabelHolder).maxY(),
+              7, kTolerance);
 }
 
 TEST_F(LayoutTest, PauseButtonLiesExactlyOnPlayButton) {
@@ -180,7 +180,8 @@ TEST_F(LayoutTest, PauseButtonLiesExactlyOnPlayButton) {
   for (const Step& step : {Step{"track", false, 320}, Step{"idle", true, 320},
                            Step{"idle wide", true, 417}, Step{"track wide", false, 417}}) {
     step.idle ? showIdle(step.width) : showTrack(step.width);
-    EXPECT_EQ(controller->pauseButton->frame(), controller->playButton->frame()) << step.name;
+    EXPECT_EQ(controller->views().pauseButton->frame(), controller->views().playButton->frame())
+        << step.name;
   }
 }
 
@@ -189,7 +190,7 @@ TEST_F(LayoutTest, LongerTimeTextsNarrowTheSliderNotTheLabels) {
     const char* elapsed;
     const char* remaining;
   };
-  const auto& c = *controller;
+  const auto& c = controller->views();
   double lastSlider = 1e9;
   for (const Case& t : {Case{"0:01", "-0:59"}, Case{"12:34", "-56:07"}, Case{"1:02:03", "-9:59:59"},
                         Case{"100:00:00", "-100:00:00"}}) {
@@ -209,7 +210,7 @@ TEST_F(LayoutTest, LongerTimeTextsNarrowTheSliderNotTheLabels) {
 
 TEST_F(LayoutTest, TrackLabelWiderThanTheHolderKeepsItsFullWidth) {
   show(R"({"title": ")" + std::string(60, 'M') + R"("})");
-  const auto& c = *controller;
+  const auto& c = controller->views();
   ASSERT_GT(width(*c.titleLabel), 400);
   EXPECT_NEAR(c.titleLabel->frame().width(), width(*c.titleLabel), kTolerance);
   EXPECT_NEAR(c.titleLabel->frame().x(), 0, kTolerance);
@@ -219,7 +220,7 @@ TEST_F(LayoutTest, TrackLabelWiderThanTheHolderKeepsItsFullWidth) {
 
 TEST_F(LayoutTest, PositionConstantMovesOnlyItsLabel) {
   showTrack();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   c.titlePositionConstraint->setConstant(-37.5);
   c.clippedLabelHolder->layoutSubtreeIfNeeded();            // as the marquee does before measuring
   EXPECT_NEAR(c.titleLabel->frame().x(), -37, kTolerance);  // on the pixel grid, half up
@@ -237,7 +238,7 @@ TEST_F(LayoutTest, PositionConstantMovesOnlyItsLabel) {
 // compression resistance 750) and leaves the button row 7 below the holder.
 TEST_F(LayoutTest, NinetyNineRowsGiveWayOnlyToRequiredOnes) {
   showTrack();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   const double fitted = root->frame().height();
   const double buttonTop = c.prevButton->frame().y();
   for (const double extra : {0.0, 54.0, -16.0}) {
@@ -259,7 +260,7 @@ TEST_F(LayoutTest, NinetyNineRowsGiveWayOnlyToRequiredOnes) {
 // The poll's switch to the idle layout moves the buttons over 0.2 s; the
 // host's switch back places them at once.
 TEST_F(LayoutTest, TheIdleSwitchAnimatesOnlyOnThePollsPath) {
-  const auto& prev = *controller->prevButton;
+  const auto& prev = *controller->views().prevButton;
   writeState(R"({"title": "Intro", "elapsed": "1:23", "remaining": "-2:45"})");
   advanceTo(0.5);
   layOut();

@@ -15,8 +15,8 @@ namespace {
 class MarqueeTest : public WidgetFixture {
  protected:
   double textWidth(const std::string& text) {
-    controller->titleLabel->setStringValue(text);
-    return controller->titleLabel->attributedStringValue()->size().width;
+    controller->views().titleLabel->setStringValue(text);
+    return controller->views().titleLabel->attributedStringValue()->size().width;
   }
 };
 
@@ -35,16 +35,16 @@ TEST_F(MarqueeTest, OnlyATextWiderThanTheHolderIsDoubled) {
                         Case{std::floor(w), value + " " + value}}) {
     SCOPED_TRACE(c.holderWidth - w);
     layOut(166 + c.holderWidth);
-    controller->titleLabel->setStringValue(value);
-    controller->scrollField(controller->titleLabel);
-    ASSERT_EQ(controller->clippedLabelHolder->frame().width(), c.holderWidth);
-    EXPECT_EQ(controller->titleLabel->stringValue(), c.shown);
+    controller->views().titleLabel->setStringValue(value);
+    controller->scrollField(controller->views().titleLabel);
+    ASSERT_EQ(controller->views().clippedLabelHolder->frame().width(), c.holderWidth);
+    EXPECT_EQ(controller->views().titleLabel->stringValue(), c.shown);
   }
 }
 
 TEST_F(MarqueeTest, TheDoubledTextKeepsTheLabelsFontAndColour) {
   load();
-  const auto& label = controller->albumLabel;
+  const auto& label = controller->views().albumLabel;
   label->setStringValue(std::string(60, 'x'));
   const auto plain = label->attributedStringValue();
   controller->scrollField(label);
@@ -57,9 +57,9 @@ TEST_F(MarqueeTest, TheDoubledTextKeepsTheLabelsFontAndColour) {
 
 TEST_F(MarqueeTest, TheEmptyValueNeverScrolls) {
   load(166);  // a holder of no width at all
-  controller->titleLabel->setStringValue("");
-  controller->scrollField(controller->titleLabel);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "");
+  controller->views().titleLabel->setStringValue("");
+  controller->scrollField(controller->views().titleLabel);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "");
 }
 
 TEST_F(MarqueeTest, StartScrollingShowsTheStoredValuesAndScrollsTheWideOnes) {
@@ -67,23 +67,23 @@ TEST_F(MarqueeTest, StartScrollingShowsTheStoredValuesAndScrollsTheWideOnes) {
   writeState(R"({"title": ")" + wide + R"(", "album": "Short"})");
   load();
   advanceTo(0.5);
-  ASSERT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
-  controller->titleLabel->setStringValue("hand-set");
-  controller->albumLabel->setStringValue("hand-set");
-  controller->artistLabel->setStringValue("hand-set");
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), wide + " " + wide);
+  controller->views().titleLabel->setStringValue("hand-set");
+  controller->views().albumLabel->setStringValue("hand-set");
+  controller->views().artistLabel->setStringValue("hand-set");
 
   advanceTo(1.0);
-  EXPECT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
-  EXPECT_EQ(controller->albumLabel->stringValue(), "Short");
-  EXPECT_EQ(controller->artistLabel->stringValue(), "");  // none stored
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), wide + " " + wide);
+  EXPECT_EQ(controller->views().albumLabel->stringValue(), "Short");
+  EXPECT_EQ(controller->views().artistLabel->stringValue(), "");  // none stored
 }
 
 TEST_F(MarqueeTest, StartScrollingBeforeAnyValueEmptiesTheLabels) {
   load();
-  controller->titleLabel->setStringValue(std::string(70, 'W'));
+  controller->views().titleLabel->setStringValue(std::string(70, 'W'));
   controller->startScrolling(nullptr);
-  for (const auto& label :
-       {controller->titleLabel, controller->artistLabel, controller->albumLabel}) {
+  for (const auto& label : {controller->views().titleLabel, controller->views().artistLabel,
+                            controller->views().albumLabel}) {
     EXPECT_EQ(label->stringValue(), "");
   }
 }
@@ -98,11 +98,11 @@ TEST_F(MarqueeTest, TheHoldersPendingWidthIsTheOneMeasuredAgainst) {
   ASSERT_LT(w, 154);
   window->setFrame(appkit::Rect(0, 0, 250, window->frame().height()));  // a holder of 84
   ASSERT_TRUE(root->needsLayout());
-  controller->titleLabel->setStringValue(value);
-  controller->scrollField(controller->titleLabel);
-  EXPECT_EQ(controller->clippedLabelHolder->frame().width(), 84);
-  EXPECT_EQ(controller->titleLabel->stringValue(), value + " " + value);
-  EXPECT_NE(controller->titleLabel->layer()->animationForKey("transform"), nullptr);
+  controller->views().titleLabel->setStringValue(value);
+  controller->scrollField(controller->views().titleLabel);
+  EXPECT_EQ(controller->views().clippedLabelHolder->frame().width(), 84);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), value + " " + value);
+  EXPECT_NE(controller->views().titleLabel->layer()->animationForKey("transform"), nullptr);
 }
 
 // A holder that changes width with no new value re-measures nothing.
@@ -111,10 +111,10 @@ TEST_F(MarqueeTest, AWiderHolderDoesNotUndoAPass) {
   writeState(R"({"title": ")" + wide + "\"}");
   load();
   advanceTo(1.0);  // past startScrolling, which does re-measure
-  ASSERT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), wide + " " + wide);
   layOut(2000);
   advanceTo(3.0);
-  EXPECT_EQ(controller->titleLabel->stringValue(), wide + " " + wide);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), wide + " " + wide);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ class MarqueePassTest : public WidgetFixture {
 };
 
 TEST_F(MarqueePassTest, APassSlidesLeftByTheValueAndASpaceAt20PointsASecond) {
-  const auto& label = controller->titleLabel;
+  const auto& label = controller->views().titleLabel;
   const std::string value = scrollOnePointTooWide(label);
   ASSERT_EQ(label->stringValue(), value + " " + value);
   const double distance = passDistance(*label, value);
@@ -179,7 +179,7 @@ TEST_F(MarqueePassTest, APassSlidesLeftByTheValueAndASpaceAt20PointsASecond) {
 }
 
 TEST_F(MarqueePassTest, StopScrollingRestsTheLabelAtOnceAndKeepsItsText) {
-  const auto& label = controller->artistLabel;
+  const auto& label = controller->views().artistLabel;
   const std::string value = scrollOnePointTooWide(label);
   clock->setMonotonicNow(2.0);
   ASSERT_LT(shownOffset(*label), -39.0);
@@ -189,16 +189,16 @@ TEST_F(MarqueePassTest, StopScrollingRestsTheLabelAtOnceAndKeepsItsText) {
   EXPECT_EQ(label->stringValue(), value + " " + value);
 
   // On a label that is not passing, nothing changes.
-  controller->albumLabel->setStringValue("Short");
-  controller->stopScrolling(controller->albumLabel);
-  EXPECT_EQ(controller->albumLabel->stringValue(), "Short");
-  EXPECT_TRUE(controller->albumLabel->layer()->animationKeys().empty());
+  controller->views().albumLabel->setStringValue("Short");
+  controller->stopScrolling(controller->views().albumLabel);
+  EXPECT_EQ(controller->views().albumLabel->stringValue(), "Short");
+  EXPECT_TRUE(controller->views().albumLabel->layer()->animationKeys().empty());
 }
 
 // Passes do not stack: a second scrollField replaces the pass and starts it
 // from rest; the text, not reset by a caller, is doubled again.
 TEST_F(MarqueePassTest, ASecondScrollReplacesThePassFromRest) {
-  const auto& label = controller->titleLabel;
+  const auto& label = controller->views().titleLabel;
   const std::string value = scrollOnePointTooWide(label);
   clock->setMonotonicNow(2.0);
   controller->scrollField(label);
@@ -216,7 +216,7 @@ TEST_F(MarqueeTimingTest, PassesGoOnThroughPollsAndStartAnewAtOneSecond) {
   writeState(R"({"title": ")" + wide + "\"}");
   load();
   advanceTo(0.5);
-  const auto& layer = controller->titleLabel->layer();
+  const auto& layer = controller->views().titleLabel->layer();
   const auto first = layer->animationForKey("transform");
   ASSERT_NE(first, nullptr);
   advanceTo(0.9);
@@ -240,7 +240,7 @@ TEST_F(MarqueeTimingTest, ANewValueEndsTheRunningPass) {
   writeState(R"({"title": ")" + wide + "\"}");
   load();
   advanceTo(1.2);  // passing since startScrolling at 1.0
-  const auto& label = controller->titleLabel;
+  const auto& label = controller->views().titleLabel;
   ASSERT_NEAR(label->layer()->presentationTransform().m41, -4.0, 1e-6);
 
   writeState(R"({"title": "Outro"})");
@@ -264,9 +264,9 @@ TEST_F(MarqueeTimingTest, ANewValueEndsTheRunningPass) {
 TEST_F(MarqueeTimingTest, RasterizationFollowsTheScreenEveryTwoSeconds) {
   load();
   auto scales = [&] {
-    return std::vector<double>{controller->titleLabel->layer()->rasterizationScale(),
-                               controller->artistLabel->layer()->rasterizationScale(),
-                               controller->albumLabel->layer()->rasterizationScale()};
+    return std::vector<double>{controller->views().titleLabel->layer()->rasterizationScale(),
+                               controller->views().artistLabel->layer()->rasterizationScale(),
+                               controller->views().albumLabel->layer()->rasterizationScale()};
   };
   using Scales = std::vector<double>;
   // The direct call found no window: the layers kept their scale, not 0.
@@ -294,7 +294,7 @@ TEST_F(MarqueeTimingTest, TheHolderCutsTheTitleOffAtBothEdges) {
   load();
   advanceTo(1.0);
   layOut();
-  const appkit::Rect title = frameInRoot(*controller->titleLabel);
+  const appkit::Rect title = frameInRoot(*controller->views().titleLabel);
   auto inkBetween = [&](double fromX, double toX) {
     clock->advance(0.05);
     window->displayIfNeeded();
@@ -329,11 +329,11 @@ TEST_F(MarqueeTimingTest, AChangeOfLookNeitherRestartsNorMovesAPassOrALayoutMove
   advanceTo(2.0);  // a second into the pass that started at 1.0
   layOut();
   window->displayIfNeeded();
-  const auto& layer = controller->titleLabel->layer();
+  const auto& layer = controller->views().titleLabel->layer();
   const auto pass = layer->animationForKey("transform");
   ASSERT_NE(pass, nullptr);
   ASSERT_NEAR(layer->presentationTransform().m41, -20.0, 1e-6);
-  const std::string shown = controller->titleLabel->stringValue();
+  const std::string shown = controller->views().titleLabel->stringValue();
 
   window->setAppearance(light);
   EXPECT_EQ(layer->animationForKey("transform"), pass);
@@ -344,11 +344,11 @@ TEST_F(MarqueeTimingTest, AChangeOfLookNeitherRestartsNorMovesAPassOrALayoutMove
   EXPECT_EQ(frame.pixel(0, frame.height() - 1), qRgb(240, 240, 242)) << "drawn in the light look";
   EXPECT_EQ(layer->animationForKey("transform"), pass);
   EXPECT_NEAR(layer->presentationTransform().m41, -25.0, 1e-6) << "and goes on at its pace";
-  EXPECT_EQ(controller->titleLabel->stringValue(), shown);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), shown);
 
   writeState("{}");
   advanceTo(2.5);  // the poll switches to the idle layout, over 0.2 s
-  const auto& prev = *controller->prevButton;
+  const auto& prev = *controller->views().prevButton;
   ASSERT_TRUE(prev.isAnimatingFrame());
   clock->setMonotonicNow(2.6);
   const appkit::Rect halfway = prev.presentationFrame();
@@ -379,8 +379,8 @@ TEST_F(MarqueeTimingTest, APassIsDrawnOnceForEachWholeDevicePixelStep) {
     // the second step on, each step is on time.
     const double step = 1.0 / (20.0 * scale);
     advanceTo(start + 1.0 + 2 * step);
-    const appkit::Rect holder = frameInRoot(*controller->clippedLabelHolder);
-    const appkit::Rect title = frameInRoot(*controller->titleLabel);
+    const appkit::Rect holder = frameInRoot(*controller->views().clippedLabelHolder);
+    const appkit::Rect title = frameInRoot(*controller->views().titleLabel);
     const int left = static_cast<int>(std::ceil(holder.minX() * scale));
     const int right = static_cast<int>(std::floor(holder.maxX() * scale)) - 1;
     const int top = static_cast<int>(std::ceil(title.minY() * scale));

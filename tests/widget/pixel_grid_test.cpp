@@ -49,7 +49,7 @@ class PixelGridTest : public WidgetFixture {
   // The slider drawn by itself with its top-left on a whole pixel, over the
   // window's background: what its place in the window must show.
   std::vector<QRgb> aloneColumn(double xInSlider, double scale) const {
-    const auto& slider = *controller->seekSlider;
+    const auto& slider = *controller->views().seekSlider;
     QImage image(static_cast<int>(std::lround(slider.frame().width() * scale)),
                  static_cast<int>(std::lround(slider.frame().height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -57,7 +57,7 @@ class PixelGridTest : public WidgetFixture {
     image.fill(window->backgroundColor());
     {
       QPainter painter(&image);
-      appkit::drawViewHierarchy(*controller->seekSlider, painter);
+      appkit::drawViewHierarchy(*controller->views().seekSlider, painter);
     }
     std::vector<QRgb> column;
     const int px = static_cast<int>(std::floor(xInSlider * scale));
@@ -66,7 +66,7 @@ class PixelGridTest : public WidgetFixture {
   }
 
   void expectEveryEdgeOnThePixelGrid(double scale) {
-    const auto& c = *controller;
+    const auto& c = controller->views();
     for (const auto& view :
          {c.titleLabel, c.artistLabel, c.albumLabel, c.elapsedLabel, c.remainingLabel}) {
       expectOnGrid(*view, scale);
@@ -93,7 +93,7 @@ class PixelGridTest : public WidgetFixture {
 TEST_F(PixelGridTest, AtScaleOneTheBarShowsItsFourGreysExactly) {
   load();
   showTrackAt(1.0);
-  const Rect slider = frameInRoot(*controller->seekSlider);
+  const Rect slider = frameInRoot(*controller->views().seekSlider);
   EXPECT_EQ(slider.minY(), 18);
   EXPECT_EQ(slider.height(), 15);
   expectEveryEdgeOnThePixelGrid(1.0);
@@ -119,7 +119,7 @@ TEST_F(PixelGridTest, TheWindowShowsTheSliderAsItDrawsAloneAtEveryScale) {
     SCOPED_TRACE(scale);
     showTrackAt(scale);
     expectEveryEdgeOnThePixelGrid(scale);
-    const Rect slider = frameInRoot(*controller->seekSlider);
+    const Rect slider = frameInRoot(*controller->views().seekSlider);
     for (const double x : {3.0, slider.width() - 3.0}) {
       const auto shown = windowColumn(slider, slider.minX() + x, scale);
       const auto alone = aloneColumn(x, scale);
@@ -131,7 +131,7 @@ TEST_F(PixelGridTest, TheWindowShowsTheSliderAsItDrawsAloneAtEveryScale) {
     }
   }
   // At scale 2 a half point is a whole pixel: the slider keeps its exact top.
-  EXPECT_EQ(frameInRoot(*controller->seekSlider).minY(), 17.5);
+  EXPECT_EQ(frameInRoot(*controller->views().seekSlider).minY(), 17.5);
 }
 
 // A window moved to a screen of another density aligns its views anew at its
@@ -139,14 +139,14 @@ TEST_F(PixelGridTest, TheWindowShowsTheSliderAsItDrawsAloneAtEveryScale) {
 TEST_F(PixelGridTest, FramesAreAlignedAgainWhenTheScaleChanges) {
   load();
   showTrackAt(2.0);
-  ASSERT_EQ(frameInRoot(*controller->seekSlider).minY(), 17.5);
+  ASSERT_EQ(frameInRoot(*controller->views().seekSlider).minY(), 17.5);
   window->setBackingScaleFactor(1.0);
   ASSERT_TRUE(root->needsLayout());
   display();
-  EXPECT_EQ(frameInRoot(*controller->seekSlider).minY(), 18);
+  EXPECT_EQ(frameInRoot(*controller->views().seekSlider).minY(), 18);
   window->setBackingScaleFactor(1.5);
   display();
-  EXPECT_NEAR(frameInRoot(*controller->seekSlider).minY(), 26.0 / 1.5, 1e-12);
+  EXPECT_NEAR(frameInRoot(*controller->views().seekSlider).minY(), 26.0 / 1.5, 1e-12);
   expectEveryEdgeOnThePixelGrid(1.5);
 }
 

@@ -30,6 +30,7 @@
 
 namespace fs = std::filesystem;
 
+namespace widget {
 namespace {
 
 // A real runtime directory with the player's container in it.
@@ -477,3 +478,4 @@ TEST_F(PlayerLinkTest, ALinkIntoAMountThatNeverAnswersIsNotFollowed) {
 }
 
 }  // namespace
+}  // namespace widget

@@ -18,7 +18,7 @@ class ScreenReaderWordsTest : public WidgetFixture {
     layOut();
   }
   std::string sliderWords() const {
-    return controller->seekSlider->accessibilityValueDescription();
+    return controller->views().seekSlider->accessibilityValueDescription();
   }
   std::string windowName() const { return root->accessibilityWindowName(); }
 };
@@ -27,11 +27,11 @@ TEST_F(ScreenReaderWordsTest, TheSliderSaysWhereTheKnobStandsAsATimeOfTheTrack) 
   show(R"({"title": "Song", "playing": true, "ratio": 0.25,
            "elapsed": "1:00", "remaining": "-3:00"})");
   EXPECT_EQ(sliderWords(), "1:00 of 4:00");
-  EXPECT_EQ(controller->seekSlider->accessibilityValueSpan(), 240.0);
+  EXPECT_EQ(controller->views().seekSlider->accessibilityValueSpan(), 240.0);
 
   // Moved by the user, it says where the knob went, of the length the time
   // labels give; they keep their text meanwhile.
-  window->makeFirstResponder(controller->seekSlider);
+  window->makeFirstResponder(controller->views().seekSlider);
   window->sendKeyEvent({Key::End});
   EXPECT_EQ(sliderWords(), "4:00 of 4:00");
   writeState(R"({"title": "Song", "playing": true, "ratio": 0.26,
@@ -45,7 +45,7 @@ TEST_F(ScreenReaderWordsTest, TheSliderSaysWhereTheKnobStandsAsATimeOfTheTrack) 
   show(R"({"title": "Radio", "playing": true, "elapsed": "12:00", "remaining": ""})");
   advanceTo(clock->monotonicNow() + 3.0);
   EXPECT_EQ(sliderWords(), "12:00");
-  EXPECT_EQ(controller->seekSlider->accessibilityValueSpan(), std::nullopt);
+  EXPECT_EQ(controller->views().seekSlider->accessibilityValueSpan(), std::nullopt);
 }
 
 TEST_F(ScreenReaderWordsTest, TheWindowIsNamedByWhatPlaysEachLineCutAsItsTooltipIs) {

@@ -24,11 +24,12 @@ class SeekTimeLabelsTest : public WidgetFixture {
     layOut();
   }
   appkit::Point at(double fraction) const {
-    const appkit::Rect frame = frameInRoot(*controller->seekSlider);
+    const appkit::Rect frame = frameInRoot(*controller->views().seekSlider);
     return {frame.minX() + fraction * frame.width(), frame.midY()};
   }
   std::pair<std::string, std::string> labels() const {
-    return {controller->elapsedLabel->stringValue(), controller->remainingLabel->stringValue()};
+    return {controller->views().elapsedLabel->stringValue(),
+            controller->views().remainingLabel->stringValue()};
   }
   // The player plays on meanwhile and writes its times every second.
   void playerWrites(const char* elapsed, const char* remaining) {
@@ -54,13 +55,14 @@ TEST_F(SeekTimeLabelsTest, ADragLeavesTheLabelsUntilTheFirstPollAfterTheWindow) 
   EXPECT_EQ(labels(), before);
   window->sendEvent({Event::Type::MouseUp, at(0.7), 1.0});
   EXPECT_EQ(labels(), before);
-  EXPECT_GT(controller->seekSlider->doubleValue(), 0.6) << "the knob stands where it was let go";
+  EXPECT_GT(controller->views().seekSlider->doubleValue(), 0.6)
+      << "the knob stands where it was let go";
 
   // Each drag step's URL is the slider's value.
   for (const auto& url : openedURLs()) EXPECT_EQ(url.rfind("vesk://seek?", 0), 0u) << url;
   char last[64];
   std::snprintf(last, sizeof last, "vesk://seek?%f",
-                static_cast<double>(controller->seekSlider->floatValue()));
+                static_cast<double>(controller->views().seekSlider->floatValue()));
   EXPECT_EQ(openedURLs().back(), last);
 
   playerWrites("2:48", "-1:12");
@@ -70,14 +72,14 @@ TEST_F(SeekTimeLabelsTest, ADragLeavesTheLabelsUntilTheFirstPollAfterTheWindow) 
 
 TEST_F(SeekTimeLabelsTest, KeysMoveTheKnobAndLeaveTheLabels) {
   using Key = appkit::KeyEvent::Key;
-  ASSERT_TRUE(window->makeFirstResponder(controller->seekSlider));
+  ASSERT_TRUE(window->makeFirstResponder(controller->views().seekSlider));
   const auto before = labels();
-  const double start = controller->seekSlider->doubleValue();
+  const double start = controller->views().seekSlider->doubleValue();
   for (const auto key : {Key::Right, Key::PageUp, Key::End}) {
     foundation::RunLoop::deliver([&] { window->sendKeyEvent({key, false}); });
     EXPECT_EQ(labels(), before);
   }
-  EXPECT_GT(controller->seekSlider->doubleValue(), start);
+  EXPECT_GT(controller->views().seekSlider->doubleValue(), start);
   EXPECT_EQ(opened.size(), 3u);
   playerWrites("3:59", "-0:01");
   advanceTo(2.0);

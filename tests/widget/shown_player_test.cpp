@@ -10,6 +10,11 @@
 namespace widget_test {
 namespace {
 
+using widget::choosePlayerCommandText;
+using widget::ListedPlayer;
+using widget::PlayerList;
+using widget::playerStatusText;
+
 TEST(PlayerListTest, OnlyWellTypedKeysNameOrListPlayers) {
   const std::vector<ListedPlayer> both = {{"mpv", "mpv", true},
                                           {"alpha.instance7", "Alpha", false}};
@@ -89,12 +94,12 @@ class ShownPlayerTest : public WidgetFixture {
 TEST_F(ShownPlayerTest, TheArtworksTooltipAndTheDescriptionSayWhichPlayerAndHow) {
   load();
   show(kTwoPlayers);
-  EXPECT_EQ(controller->albumArt->toolTip(), "Playing in mpv");
+  EXPECT_EQ(controller->views().albumArt->toolTip(), "Playing in mpv");
   EXPECT_EQ(controller->widgetAccessibilityDescription(), "Playing in mpv");
-  click(*controller->pauseButton);
-  EXPECT_EQ(controller->albumArt->toolTip(), "Paused in mpv") << "as the buttons show it";
+  click(*controller->views().pauseButton);
+  EXPECT_EQ(controller->views().albumArt->toolTip(), "Paused in mpv") << "as the buttons show it";
   show(R"({"title": "Song", "playing": false})");
-  EXPECT_EQ(controller->albumArt->toolTip(), "") << "no player named";
+  EXPECT_EQ(controller->views().albumArt->toolTip(), "") << "no player named";
   EXPECT_EQ(controller->widgetAccessibilityDescription(), "");
 }
 
@@ -127,7 +132,7 @@ TEST_F(ShownPlayerTest, TheMenuListsThePlayersWhenThereAreTwoAndAChoiceSendsItsI
 TEST_F(ShownPlayerTest, ADoubleClickOnTheArtworkAsksToRaiseThePlayer) {
   load();
   show(kTwoPlayers);
-  const appkit::Rect art = frameInRoot(*controller->albumArt);
+  const appkit::Rect art = frameInRoot(*controller->views().albumArt);
   const appkit::Point centre{art.midX(), art.midY()};
   window->sendEvent({appkit::Event::Type::MouseDown, centre, 0});
   window->sendEvent({appkit::Event::Type::MouseUp, centre, 0});
@@ -135,7 +140,7 @@ TEST_F(ShownPlayerTest, ADoubleClickOnTheArtworkAsksToRaiseThePlayer) {
   window->sendEvent({appkit::Event::Type::MouseDown, centre, 0.2, 2});
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://raise"});
   // On a button the second press of a double click is a press like any other.
-  const appkit::Rect next = frameInRoot(*controller->nextButton);
+  const appkit::Rect next = frameInRoot(*controller->views().nextButton);
   window->sendEvent({appkit::Event::Type::MouseDown, {next.midX(), next.midY()}, 0.4, 2});
   EXPECT_EQ(openedURLs().size(), 1u);
 }

@@ -18,7 +18,7 @@ TEST_F(TrackLineDescriptionTest, AClippedLineOffersItsWholeValueAndAFittingOneNo
   load();
   advanceTo(0.5);
   layOut();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   ASSERT_GT(c.titleLabel->attributedStringValue()->size().width,
             c.clippedLabelHolder->frame().width());
   EXPECT_EQ(c.titleLabel->toolTip(), kLongTitle);

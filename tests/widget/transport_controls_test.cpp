@@ -27,10 +27,10 @@ class TransportControlsTest : public WidgetFixture {
 };
 
 TEST_F(TransportControlsTest, EachButtonSendsItsCommandWithoutActivatingThePlayer) {
-  click(*controller->prevButton);
-  click(*controller->playButton);
-  click(*controller->pauseButton);  // shown now, where play was
-  click(*controller->nextButton);
+  click(*controller->views().prevButton);
+  click(*controller->views().playButton);
+  click(*controller->views().pauseButton);  // shown now, where play was
+  click(*controller->views().nextButton);
   EXPECT_EQ(openedURLs(), (std::vector<std::string>{"vesk://previous", "vesk://togglePlay",
                                                     "vesk://togglePlay", "vesk://next"}));
   for (const auto& request : opened) {
@@ -47,8 +47,8 @@ TEST_F(TransportControlsTest, EachButtonSendsItsCommandWithoutActivatingThePlaye
 }
 
 TEST_F(TransportControlsTest, APressedButtonShowsItsPushedImageUntilReleased) {
-  for (const auto& button :
-       {controller->prevButton, controller->playButton, controller->nextButton}) {
+  for (const auto& button : {controller->views().prevButton, controller->views().playButton,
+                             controller->views().nextButton}) {
     const appkit::Point centre = at(*button, 0.5);
     window->sendEvent({Event::Type::MouseDown, centre, 0});
     EXPECT_EQ(button->cell()->displayedImage(), button->alternateImage());
@@ -59,7 +59,7 @@ TEST_F(TransportControlsTest, APressedButtonShowsItsPushedImageUntilReleased) {
 }
 
 TEST_F(TransportControlsTest, DraggingTheSliderSendsEveryValueInOrderAndHoldsThePositionBack) {
-  auto& slider = *controller->seekSlider;
+  auto& slider = *controller->views().seekSlider;
   std::vector<std::string> expected;
   auto expectSent = [&] {
     char text[64];
@@ -75,9 +75,9 @@ TEST_F(TransportControlsTest, DraggingTheSliderSendsEveryValueInOrderAndHoldsThe
   window->sendEvent({Event::Type::MouseUp, at(slider, 0.8), 0});
   EXPECT_EQ(openedURLs(), expected);
   EXPECT_GT(slider.floatValue(), 0.5f);
-  EXPECT_EQ(controller->holdBack.ignoredFields,
+  EXPECT_EQ(controller->holdBack().ignoredFields(),
             (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
-  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 2.5);
+  EXPECT_EQ(controller->holdBack().ignoreUpdatesUntil(), 2.5);
 
   // The file still says 0.1; the poll leaves the knob where the hand put it.
   const float dropped = slider.floatValue();
@@ -94,42 +94,42 @@ TEST_F(TransportControlsTest, TheSeekNumberIsTheSendersValue) {
   } cases[] = {{0.0f, "vesk://seek?0.000000"},
                {1.0f, "vesk://seek?1.000000"},
                {0.1234567f, "vesk://seek?0.123457"}};
-  auto other = std::make_shared<TodaySlider>();
+  auto other = std::make_shared<widget::views::TodaySlider>();
   for (const auto& c : cases) {
     other->setFloatValue(c.value);
     controller->sliderSeek(other);
     EXPECT_EQ(openedURLs().back(), c.url);
   }
-  EXPECT_EQ(controller->seekSlider->floatValue(), 0.1f);  // its own slider did not move
+  EXPECT_EQ(controller->views().seekSlider->floatValue(), 0.1f);  // its own slider did not move
 }
 
 TEST_F(TransportControlsTest, TwoPressesSwapTwiceAndEndTheWindowAfterTheSecond) {
-  click(*controller->playButton);
+  click(*controller->views().playButton);
   ASSERT_TRUE(showsPauseButton());
   advanceTo(1.0);
-  click(*controller->pauseButton);
+  click(*controller->views().pauseButton);
   EXPECT_FALSE(showsPauseButton());
   EXPECT_EQ(openedURLs(), (std::vector<std::string>{"vesk://togglePlay", "vesk://togglePlay"}));
-  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 3.0);
-  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
+  EXPECT_EQ(controller->holdBack().ignoreUpdatesUntil(), 3.0);
+  EXPECT_EQ(controller->holdBack().ignoredFields(), std::vector<std::string>{"playing"});
 }
 
 TEST_F(TransportControlsTest, WithNoTitleShownPlaySendsButSwapsAndHoldsNothing) {
   writeState(R"({"artist": "Band", "playing": false})");
   advanceTo(1.0);
-  ASSERT_EQ(controller->titleLabel->stringValue(), "");
-  click(*controller->playButton);
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), "");
+  click(*controller->views().playButton);
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://togglePlay"});
   EXPECT_FALSE(showsPauseButton());
-  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, std::nullopt);
+  EXPECT_EQ(controller->holdBack().ignoreUpdatesUntil(), std::nullopt);
 }
 
 TEST_F(TransportControlsTest, AFailedOpenChangesNothing) {
   openSucceeds = false;
-  click(*controller->playButton);
+  click(*controller->views().playButton);
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://togglePlay"});
   EXPECT_TRUE(showsPauseButton());
-  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, 2.5);
+  EXPECT_EQ(controller->holdBack().ignoreUpdatesUntil(), 2.5);
 }
 
 TEST_F(TransportControlsTest, HiddenViewsTakeNoClicks) {
@@ -138,11 +138,11 @@ TEST_F(TransportControlsTest, HiddenViewsTakeNoClicks) {
   advanceTo(1.0);
   layOut();
   ASSERT_TRUE(showsIdleLayout());
-  const appkit::Point onSlider = at(*controller->seekSlider, 0.05);
+  const appkit::Point onSlider = at(*controller->views().seekSlider, 0.05);
   window->sendEvent({Event::Type::MouseDown, onSlider, 0});
   window->sendEvent({Event::Type::MouseUp, onSlider, 0});
   EXPECT_TRUE(openedURLs().empty());
-  click(*controller->nextButton);
+  click(*controller->views().nextButton);
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesk://next"});
 }
 

@@ -22,8 +22,8 @@ class UpdateCycleTest : public WidgetFixture {
     EXPECT_EQ(results.size(), 1u);
     return results.empty() ? UpdateResult::Failed : results.front();
   }
-  double sliderValue() const { return controller->seekSlider->floatValue(); }
-  std::string elapsedText() const { return controller->elapsedLabel->stringValue(); }
+  double sliderValue() const { return controller->views().seekSlider->floatValue(); }
+  std::string elapsedText() const { return controller->views().elapsedLabel->stringValue(); }
 };
 
 // ---- the host's path ----
@@ -36,13 +36,13 @@ TEST_F(UpdateCycleTest, EqualStateFilesAnswerNoDataAndChangeNothing) {
   writeArtwork(pngBytes(4, 4), 1'700'000'000);
   load();
   // Whatever the views show, the host's request leaves it.
-  controller->titleLabel->setStringValue("left alone");
-  controller->elapsedLabel->setStringValue("9:99");
+  controller->views().titleLabel->setStringValue("left alone");
+  controller->views().elapsedLabel->setStringValue("9:99");
   EXPECT_EQ(hostUpdate(), UpdateResult::NoData);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "left alone");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "left alone");
   EXPECT_EQ(elapsedText(), "9:99");
   EXPECT_FALSE(showsPauseButton());
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
   EXPECT_TRUE(showsTrackLayout());
 }
 
@@ -58,7 +58,7 @@ TEST_F(UpdateCycleTest, CurrentMissingAndLastPresentShowsTheIdleLayout) {
   load();
   advanceTo(0.5);
   ASSERT_TRUE(showsPauseButton());
-  ASSERT_EQ(controller->titleLabel->stringValue(), "Song");
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), "Song");
 
   removeFile("playbackstate.dat");
   writeLastState(R"({"title": "Song", "playing": true})");
@@ -66,21 +66,21 @@ TEST_F(UpdateCycleTest, CurrentMissingAndLastPresentShowsTheIdleLayout) {
   EXPECT_EQ(hostUpdate(), UpdateResult::NewData);
   EXPECT_TRUE(showsIdleLayout());
   EXPECT_FALSE(showsPauseButton());
-  for (const auto& label :
-       {controller->titleLabel, controller->artistLabel, controller->albumLabel}) {
+  for (const auto& label : {controller->views().titleLabel, controller->views().artistLabel,
+                            controller->views().albumLabel}) {
     EXPECT_EQ(label->stringValue(), "");
   }
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{8, 8}));
 }
 
 TEST_F(UpdateCycleTest, HostPathAppliesHeldBackFields) {
   writeState(R"({"title": "Song", "playing": false, "ratio": 0.25})");
   load();
   advanceTo(0.5);
-  controller->togglePlay(controller->playButton);
-  controller->seekSlider->setFloatValue(0.75f);
-  controller->sliderSeek(controller->seekSlider);
+  controller->togglePlay(controller->views().playButton);
+  controller->views().seekSlider->setFloatValue(0.75f);
+  controller->sliderSeek(controller->views().seekSlider);
   ASSERT_EQ(sliderValue(), 0.75);
   // A toggle then a seek: the window holds "ratio" now; the host applies it.
   writeLastState("{}");
@@ -96,7 +96,7 @@ TEST_F(UpdateCycleTest, PollHoldsPlayingBackUntilExactlyTheWindowsEnd) {
   load();
   advanceTo(1.5);
   ASSERT_FALSE(showsPauseButton());
-  controller->togglePlay(controller->playButton);  // window ends at 3.5
+  controller->togglePlay(controller->views().playButton);  // window ends at 3.5
   ASSERT_TRUE(showsPauseButton());
   // The player has not rewritten "playing" yet; everything else goes on.
   writeState(R"({"title": "Song", "playing": false, "elapsed": "0:02"})");
@@ -117,8 +117,8 @@ TEST_F(UpdateCycleTest, SeekHoldsBackThePositionAndTheTimes) {
                  "remaining": "-1:30"})");
   load();
   advanceTo(1.5);
-  controller->seekSlider->setFloatValue(0.75f);
-  controller->sliderSeek(controller->seekSlider);  // window ends at 3.5
+  controller->views().seekSlider->setFloatValue(0.75f);
+  controller->sliderSeek(controller->views().seekSlider);  // window ends at 3.5
   writeState(R"({"title": "Song", "playing": false, "ratio": 0.3, "elapsed": "0:36",
                  "remaining": "-1:24"})");
 
@@ -126,24 +126,25 @@ TEST_F(UpdateCycleTest, SeekHoldsBackThePositionAndTheTimes) {
   EXPECT_EQ(sliderValue(), 0.75);
   // The seek changed nothing else: the labels keep the player's last times.
   EXPECT_EQ(elapsedText(), "0:30");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-1:30");
+  EXPECT_EQ(controller->views().remainingLabel->stringValue(), "-1:30");
   EXPECT_FALSE(showsPauseButton());  // "playing" is not held back by a seek
 
   advanceTo(3.5);
   EXPECT_EQ(sliderValue(), 0.3f);
   EXPECT_EQ(elapsedText(), "0:36");
-  EXPECT_EQ(controller->remainingLabel->stringValue(), "-1:24");
+  EXPECT_EQ(controller->views().remainingLabel->stringValue(), "-1:24");
 }
 
 TEST_F(UpdateCycleTest, SeekWithinTwoSecondsOfAToggleReplacesTheWindow) {
   writeState(R"({"title": "Song", "playing": false, "ratio": 0.25})");
   load();
   advanceTo(1.5);
-  controller->togglePlay(controller->playButton);
+  controller->togglePlay(controller->views().playButton);
   advanceTo(2.0);
-  controller->seekSlider->setFloatValue(0.75f);
-  controller->sliderSeek(controller->seekSlider);  // window ends at 4.0, holding the position
-  EXPECT_EQ(controller->holdBack.ignoredFields,
+  controller->views().seekSlider->setFloatValue(0.75f);
+  controller->sliderSeek(
+      controller->views().seekSlider);  // window ends at 4.0, holding the position
+  EXPECT_EQ(controller->holdBack().ignoredFields(),
             (std::vector<std::string>{"ratio", "elapsed", "remaining"}));
 
   advanceTo(2.5);
@@ -158,14 +159,14 @@ TEST_F(UpdateCycleTest, PrevAndNextLeaveAWindowAlone) {
   writeState(R"({"title": "Song", "playing": false})");
   load();
   advanceTo(1.5);
-  controller->togglePlay(controller->playButton);  // window ends at 3.5
-  const auto end = controller->holdBack.ignoreUpdatesUntil;
+  controller->togglePlay(controller->views().playButton);  // window ends at 3.5
+  const auto end = controller->holdBack().ignoreUpdatesUntil();
   advanceTo(2.0);
-  controller->prev(controller->prevButton);
+  controller->prev(controller->views().prevButton);
   advanceTo(3.0);
-  controller->next(controller->nextButton);
-  EXPECT_EQ(controller->holdBack.ignoreUpdatesUntil, end);
-  EXPECT_EQ(controller->holdBack.ignoredFields, std::vector<std::string>{"playing"});
+  controller->next(controller->views().nextButton);
+  EXPECT_EQ(controller->holdBack().ignoreUpdatesUntil(), end);
+  EXPECT_EQ(controller->holdBack().ignoredFields(), std::vector<std::string>{"playing"});
   EXPECT_TRUE(showsPauseButton());
   advanceTo(3.5);
   EXPECT_FALSE(showsPauseButton());
@@ -181,7 +182,7 @@ TEST_F(UpdateCycleTest, TheWallClockSetDuringAWindowChangesNothing) {
     writeState(R"({"title": "Song", "playing": false})");
     load();
     advanceTo(1.5);
-    controller->togglePlay(controller->playButton);
+    controller->togglePlay(controller->views().playButton);
     advanceTo(2.0);
     clock->moveWallClock(jump);
     advanceTo(3.0);
@@ -195,7 +196,7 @@ TEST_F(UpdateCycleTest, NoStateFileDuringAWindowShowsThePlayButton) {
   writeState(R"({"title": "Song", "playing": false})");
   load();
   advanceTo(1.5);
-  controller->togglePlay(controller->playButton);
+  controller->togglePlay(controller->views().playButton);
   ASSERT_TRUE(showsPauseButton());
   removeFile("playbackstate.dat");
   advanceTo(2.0);
@@ -211,7 +212,7 @@ TEST_F(UpdateCycleTest, ATickThatReadsTheSameBytesAppliesNothing) {
   load();
   advanceTo(0.5);
   ASSERT_EQ(elapsedText(), "1:42");
-  controller->elapsedLabel->setStringValue("by hand");
+  controller->views().elapsedLabel->setStringValue("by hand");
   advanceTo(3.0);
   EXPECT_EQ(elapsedText(), "by hand");
   writeState(R"({"title": "Song", "elapsed": "1:43", "playing": true})");
@@ -228,11 +229,11 @@ TEST_F(UpdateCycleTest, TheFirstTickAfterAWindowNoTickFellInsideAppliesTheFile) 
     const char* action;
     std::function<void(TodayViewController&)> act;
   } cases[] = {
-      {"toggle", [](TodayViewController& c) { c.togglePlay(c.playButton); }},
+      {"toggle", [](TodayViewController& c) { c.togglePlay(c.views().playButton); }},
       {"seek",
        [](TodayViewController& c) {
-         c.seekSlider->setFloatValue(0.75f);
-         c.sliderSeek(c.seekSlider);
+         c.views().seekSlider->setFloatValue(0.75f);
+         c.sliderSeek(c.views().seekSlider);
        }},
   };
   for (const auto& c : cases) {
@@ -250,7 +251,7 @@ TEST_F(UpdateCycleTest, TheFirstTickAfterAWindowNoTickFellInsideAppliesTheFile) 
     EXPECT_FALSE(showsPauseButton());
     EXPECT_EQ(sliderValue(), 0.25f);
 
-    controller->elapsedLabel->setStringValue("by hand");
+    controller->views().elapsedLabel->setStringValue("by hand");
     advanceTo(clock->monotonicNow() + 1.0);
     EXPECT_EQ(elapsedText(), "by hand") << "an unchanged tick applies nothing again";
   }
@@ -263,14 +264,14 @@ TEST_F(UpdateCycleTest, AfterTheHostsUpdateThePollAppliesItsLastBytesAgain) {
   writeState(first);
   load();
   advanceTo(0.5);
-  ASSERT_EQ(controller->titleLabel->stringValue(), "First");
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), "First");
   writeState(R"({"title": "Second", "elapsed": "0:02"})");
   EXPECT_EQ(hostUpdate(), UpdateResult::NewData);
-  ASSERT_EQ(controller->titleLabel->stringValue(), "Second");
+  ASSERT_EQ(controller->views().titleLabel->stringValue(), "Second");
   ASSERT_EQ(elapsedText(), "0:02");
   writeState(first);
   advanceTo(1.5);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "First");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "First");
   EXPECT_EQ(elapsedText(), "0:01");
 }
 
@@ -310,7 +311,7 @@ TEST_F(UpdateCycleTest, ATickRedrawsOnlyWhatChanged) {
   collectLayersToDraw(*root->layer(), toDraw);
   ASSERT_EQ(toDraw.size(), 1u);
   EXPECT_EQ(toDraw.front(), root->layer().get());  // the time label has no layer of its own
-  const appkit::Rect label = frameInRoot(*controller->elapsedLabel);
+  const appkit::Rect label = frameInRoot(*controller->views().elapsedLabel);
   const appkit::Rect dirty = toDraw.front()->needsDisplayRect();
   EXPECT_FALSE(dirty.isEmpty());
   EXPECT_TRUE(dirty.minX() >= label.minX() && dirty.maxX() <= label.maxX() &&
@@ -327,10 +328,10 @@ TEST_F(UpdateCycleTest, ArtworkLoadsOnTheFirstTickAndAgainOnlyWhenItsTimeMovesFo
   writeState(R"({"title": "Song"})");
   writeArtwork(pngBytes(4, 4), 1'700'000'000);
   load();
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
   advanceTo(0.5);
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{4, 4}));
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{4, 4}));
 
   struct Step {
     int side;
@@ -344,8 +345,8 @@ TEST_F(UpdateCycleTest, ArtworkLoadsOnTheFirstTickAndAgainOnlyWhenItsTimeMovesFo
                           Step{11, 1'700'000'001, 10}}) {
     writeArtwork(pngBytes(step.side, step.side), step.modifiedAt);
     advanceTo(time += 0.5);
-    ASSERT_NE(controller->albumArt->image(), nullptr);
-    EXPECT_EQ(controller->albumArt->image()->size(),
+    ASSERT_NE(controller->views().albumArt->image(), nullptr);
+    EXPECT_EQ(controller->views().albumArt->image()->size(),
               (appkit::Size{double(step.shownSide), double(step.shownSide)}))
         << "after writing " << step.side << " at " << step.modifiedAt;
   }
@@ -363,14 +364,14 @@ TEST_F(UpdateCycleTest, TheArtworksTimeIsSharedByEveryControllerOfTheProcess) {
   ASSERT_NE(second, nullptr);
   second->view();  // its poll is scheduled behind the first one's
   advanceTo(0.5);
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(second->albumArt->image(), nullptr);
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(second->views().albumArt->image(), nullptr);
 
   writeArtwork(pngBytes(8, 8), 1'700'000'001);
   advanceTo(1.0);
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
-  EXPECT_EQ(second->albumArt->image(), nullptr);
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{8, 8}));
+  EXPECT_EQ(second->views().albumArt->image(), nullptr);
 }
 
 TEST_F(UpdateCycleTest, DeletedArtworkIsRetriedOnEveryTickUntilItIsBack) {
@@ -378,19 +379,19 @@ TEST_F(UpdateCycleTest, DeletedArtworkIsRetriedOnEveryTickUntilItIsBack) {
   writeArtwork(pngBytes(4, 4), 1'700'000'000);
   load();
   advanceTo(0.5);
-  ASSERT_NE(controller->albumArt->image(), nullptr);
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
 
   removeFile("playbackimage.dat");
   advanceTo(1.0);
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
   advanceTo(2.5);
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
   // Back with an older time than the one once stored: no time is stored now,
   // so the first tick that finds it loads it.
   writeArtwork(pngBytes(6, 6), 1'600'000'000);
   advanceTo(3.0);
-  ASSERT_NE(controller->albumArt->image(), nullptr);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{6, 6}));
+  ASSERT_NE(controller->views().albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{6, 6}));
 }
 
 TEST_F(UpdateCycleTest, ArtworkThatIsNoImageLeavesTheViewEmpty) {
@@ -400,7 +401,7 @@ TEST_F(UpdateCycleTest, ArtworkThatIsNoImageLeavesTheViewEmpty) {
   advanceTo(0.5);
   writeArtwork("no image at all", 1'700'000'005);
   advanceTo(1.0);
-  EXPECT_EQ(controller->albumArt->image(), nullptr);
+  EXPECT_EQ(controller->views().albumArt->image(), nullptr);
 }
 
 TEST_F(UpdateCycleTest, HostPathReloadsTheArtworkWhateverItsTime) {
@@ -411,7 +412,7 @@ TEST_F(UpdateCycleTest, HostPathReloadsTheArtworkWhateverItsTime) {
   writeArtwork(pngBytes(8, 8), 1'700'000'000);
   writeLastState(R"({"title": "Other"})");
   EXPECT_EQ(hostUpdate(), UpdateResult::NewData);
-  EXPECT_EQ(controller->albumArt->image()->size(), (appkit::Size{8, 8}));
+  EXPECT_EQ(controller->views().albumArt->image()->size(), (appkit::Size{8, 8}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class ViewConstructionTest : public WidgetFixture {};
 
 TEST_F(ViewConstructionTest, BuildsTheViewTree) {
   load();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   const std::vector<std::shared_ptr<appkit::View>> inRoot = {
       c.albumArt,     c.prevButton, c.playButton,     c.pauseButton,       c.nextButton,
       c.elapsedLabel, c.seekSlider, c.remainingLabel, c.clippedLabelHolder};
@@ -92,7 +92,7 @@ TEST_F(ViewConstructionTest, InstallsTheRowsInOrderOnTheRootView) {
       "clippedLabelHolder.left == prevButton.left @999",
   };
   EXPECT_EQ(descriptions(*root), track);
-  const auto& c = *controller;
+  const auto& c = controller->views();
   EXPECT_EQ(c.titlePositionConstraint, root->constraints()[29]);
   EXPECT_EQ(c.artistPositionConstraint, root->constraints()[30]);
   EXPECT_EQ(c.albumPositionConstraint, root->constraints()[31]);
@@ -111,7 +111,7 @@ TEST_F(ViewConstructionTest, InstallsTheRowsInOrderOnTheRootView) {
 
 TEST_F(ViewConstructionTest, StylesTheViews) {
   load();
-  const auto& c = *controller;
+  const auto& c = controller->views();
   using appkit::Color;
   // In the dark look, and so in a window that has no look of its own.
   const auto grey = [](int level) { return Color::colorWithDeviceWhite(level / 255.0f, 1.0f); };
@@ -211,7 +211,7 @@ TEST_F(ViewConstructionTest, ThePollRunsEveryHalfSecond) {
                           Step{1.49, nullptr, "B"}, Step{1.5, nullptr, "C"}}) {
     if (step.writeTitle) writeState(std::string(R"({"title": ")") + step.writeTitle + "\"}");
     advanceTo(step.time);
-    EXPECT_EQ(controller->titleLabel->stringValue(), step.shown) << "at " << step.time;
+    EXPECT_EQ(controller->views().titleLabel->stringValue(), step.shown) << "at " << step.time;
   }
 }
 
@@ -222,15 +222,15 @@ TEST_F(ViewConstructionTest, StartScrollingRunsOnceAtOneSecond) {
   advanceTo(0.5);
   // Unchanged values are left alone by the poll, so only startScrolling
   // puts the stored ones back.
-  controller->titleLabel->setStringValue("hand-set");
+  controller->views().titleLabel->setStringValue("hand-set");
   advanceTo(0.99);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "hand-set");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "hand-set");
   advanceTo(1.0);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "A");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "A");
   EXPECT_EQ(loop->scheduledTimerCount(), 2u);
-  controller->titleLabel->setStringValue("hand-set");
+  controller->views().titleLabel->setStringValue("hand-set");
   advanceTo(10.0);
-  EXPECT_EQ(controller->titleLabel->stringValue(), "hand-set");
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), "hand-set");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/appkit/drawing/GraphicsContext.h"
 
+namespace widget::views {
+
 void CustomTextField::drawRect(const appkit::Rect& dirtyRect) {
   // Left off afterwards; the renderer confines it to this view's drawing.
   if (auto* context = appkit::GraphicsContext::currentContext()) {
@@ -9,3 +11,5 @@ void CustomTextField::drawRect(const appkit::Rect& dirtyRect) {
   }
   appkit::TextField::drawRect(dirtyRect);
 }
+
+}  // namespace widget::views

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace widget::views {
+
 namespace {
 // Grey levels are given as whole levels over 255, in single precision.
 constexpr float level(int n) {
@@ -46,3 +48,5 @@ std::vector<SliderBarStep> sliderBarSteps(const foundation::Rect& barRect,
       grey(foundation::Rect(mx, y0 + 1.0, unplayedWidth, 1.0), greys.unplayed[1]),
   };
 }
+
+}  // namespace widget::views

@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Geometry.h"
 
+namespace widget::views {
+
 // The seek slider's bar as a list of drawing steps, computed from the bar
 // rectangle, the knob rectangle and the window's backing scale factor alone,
 // so it can be checked without drawing anything.
@@ -58,3 +60,5 @@ std::vector<SliderBarStep> sliderBarSteps(const foundation::Rect& barRect,
                                           const foundation::Rect& knobRect,
                                           double backingScaleFactor,
                                           const SliderBarGreys& greys = kDarkSliderBarGreys);
+
+}  // namespace widget::views

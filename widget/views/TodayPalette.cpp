@@ -1,5 +1,7 @@
 #include "widget/views/TodayPalette.h"
 
+namespace widget::views {
+
 namespace {
 constexpr TodayPalette kDark{238, 238, 139, kDarkSliderBarGreys, appkit::kAppearanceNameAqua};
 
@@ -54,3 +56,5 @@ appkit::Color todayArtistColor() {
 appkit::Color todayAlbumColor() {
   return lineColor("todayAlbum", &TodayPalette::album);
 }
+
+}  // namespace widget::views

@@ -6,6 +6,8 @@
 #include "platform/appkit/drawing/Color.h"
 #include "widget/views/SliderBar.h"
 
+namespace widget::views {
+
 // The widget's own colours in each look. The dark look is the widget's as it
 // always was; the light one stands against its panel with the contrast
 // ratios the dark one has against its own, and the high-contrast ones put
@@ -29,3 +31,5 @@ const TodayPalette& todayPaletteFor(const appkit::Appearance& appearance);
 appkit::Color todayTitleColor();
 appkit::Color todayArtistColor();
 appkit::Color todayAlbumColor();
+
+}  // namespace widget::views

@@ -2,6 +2,8 @@
 
 #include "widget/views/TodaySliderCell.h"
 
+namespace widget::views {
+
 namespace {
 std::shared_ptr<appkit::Cell> makeTodaySliderCell() {
   return std::make_shared<TodaySliderCell>();
@@ -11,3 +13,5 @@ std::shared_ptr<appkit::Cell> makeTodaySliderCell() {
 appkit::Control::CellFactory TodaySlider::cellClass() const {
   return &makeTodaySliderCell;
 }
+
+}  // namespace widget::views

@@ -10,6 +10,8 @@
 #include "widget/views/SliderBar.h"
 #include "widget/views/TodayPalette.h"
 
+namespace widget::views {
+
 namespace {
 struct DrawStep {
   void operator()(const SliderBarFill& fill) const {
@@ -40,3 +42,5 @@ void TodaySliderCell::drawBarInside(const appkit::Rect& rect, bool) {
     std::visit(DrawStep{}, step);
   }
 }
+
+}  // namespace widget::views

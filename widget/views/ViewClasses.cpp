@@ -7,6 +7,8 @@
 #include "widget/views/CustomTextField.h"
 #include "widget/views/TodaySlider.h"
 
+namespace widget::views {
+
 void registerViewClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -15,3 +17,5 @@ void registerViewClasses() {
     registry.registerClass<TodaySlider>("TodaySlider");
   });
 }
+
+}  // namespace widget::views

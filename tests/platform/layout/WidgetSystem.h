@@ -36,7 +36,7 @@ struct WidgetSystem {
     add(root.x == 0.0);
     add(root.y == 0.0);
     add(root.width == 320.0);
-    // The rows the widget installs, in its order (widget/LayoutConstraints.cpp).
+    // The rows the widget installs, in its order (widget/ConstraintRows.cpp).
     add(albumArt.width == 86.0);
     add(holder.left() == albumArt.right() + 16.0);
     add(root.right() == holder.right() + 30.0);

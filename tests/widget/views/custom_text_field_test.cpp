@@ -9,6 +9,8 @@
 #include "widget/views/TodaySliderCell.h"
 #include "widget/views/ViewClasses.h"
 
+namespace widget::views {
+
 namespace {
 // Draws a field straight into a context and reports whether font smoothing
 // was still allowed afterwards, and whether any text was drawn.
@@ -49,3 +51,5 @@ TEST(CustomTextFieldTest, InterfaceFilesCanNameTheWidgetsViewClasses) {
   ASSERT_NE(slider, nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TodaySliderCell>(slider->cell()), nullptr);
 }
+
+}  // namespace widget::views

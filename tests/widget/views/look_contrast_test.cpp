@@ -17,6 +17,8 @@
 #include "platform/appkit/images/Image.h"
 #include "widget/views/TodayPalette.h"
 
+namespace widget::views {
+
 namespace {
 
 using appkit::Appearance;
@@ -158,3 +160,5 @@ TEST(LookContrastTest, HighContrastPutsTextAtFullContrastAndTheBarAtThreeToOne) 
 }
 
 }  // namespace
+
+}  // namespace widget::views

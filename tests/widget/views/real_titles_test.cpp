@@ -38,7 +38,7 @@ TEST_F(RealTitlesTest, EveryScriptDrawsWithRealGlyphs) {
       {"mixed", "Gymnopédie No. 1 — 夜 🎹"},
   };
   for (const auto& title : titles) {
-    for (const auto& label : {controller->titleLabel, controller->artistLabel}) {
+    for (const auto& label : {controller->views().titleLabel, controller->views().artistLabel}) {
       SCOPED_TRACE(testing::Message() << title.script << " in " << label->font().fontName());
       label->setStringValue(title.text);
       const auto runs = shape(*label);
@@ -60,7 +60,7 @@ TEST_F(RealTitlesTest, ARightToLeftTitleScrolls) {
   writeState(R"({"title": ")" + title + "\"}");
   load();
   advanceTo(0.5);
-  EXPECT_EQ(controller->titleLabel->stringValue(), title + " " + title);
+  EXPECT_EQ(controller->views().titleLabel->stringValue(), title + " " + title);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "widget/views/SliderBar.h"
 
+namespace widget::views {
+
 using foundation::Rect;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(SliderBarTest, PlayedAndUnplayedWidthsAlwaysAddUpToTheBar) {
     }
   }
 }
+
+}  // namespace widget::views

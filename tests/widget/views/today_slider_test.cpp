@@ -7,6 +7,8 @@
 #include "widget/views/TodaySlider.h"
 #include "widget/views/TodaySliderCell.h"
 
+namespace widget::views {
+
 using foundation::Rect;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(TodaySliderTest, ASliderInNoWindowDrawsTheStandardBarEvenIntoADenseImage) {
     EXPECT_EQ(qRed(image.pixel(300, row)), 72) << row;
   }
 }
+
+}  // namespace widget::views
