@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "platform/appkit/ViewLayers.h"
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/quartz/Compositor.h"
@@ -49,7 +49,7 @@ void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& a
 // top-left based space; `dirty` is the part that needs drawing there.
 // Vibrant views meet what lies behind them as the window's look says.
 quartz::VibrancyBlend blendFor(const View& view) {
-  const auto window = view.window();
+  const auto window = view.windowContext();
   return window ? window->vibrancyBlend() : quartz::VibrancyBlend::PlusLighter;
 }
 
@@ -85,7 +85,7 @@ void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& 
 }
 
 AppearancePtr appearanceFor(const View& view) {
-  const auto window = view.window();
+  const auto window = view.windowContext();
   return window && window->appearance() ? window->appearance() : Appearance::currentAppearance();
 }
 }  // namespace
