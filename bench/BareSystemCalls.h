@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/foundation/FileDescriptor.h"
+
 // The floor that a poll's reads are measured against: the state file opened,
 // read and closed, and the artwork's modification time asked, bare.
 class BareSystemCalls {
@@ -16,9 +18,9 @@ class BareSystemCalls {
       : statePath_(std::move(statePath)), imagePath_(std::move(imagePath)) {}
 
   void round() {
-    const int fd = ::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = ::read(fd, buffer_, sizeof buffer_);
-    ::close(fd);
+    foundation::FileDescriptor fd(::open(statePath_.c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = ::read(fd.get(), buffer_, sizeof buffer_);
+    fd.reset();
     struct stat info {};
     ::stat(imagePath_.c_str(), &info);
     benchmark::DoNotOptimize(n);

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "platform/foundation/FileDescriptor.h"
+
+namespace bridge {
+
 // Opening the file an mpris:artUrl names, exactly by the path it spells: no
 // link is followed, neither the file's own nor one among the folders along
 // the path. The kernel resolves the folders itself with openat2 and
@@ -9,14 +13,16 @@
 // one, each with O_NOFOLLOW. Nothing here allocates, so that a child process
 // forked from the threaded bridge may call it.
 
-// The folder at an absolute path, as an O_PATH descriptor, or -1 (errno set)
-// when it is missing, no folder, or a link lies on the way.
-int openFolderWithoutLinks(const char* path);
+// The folder at an absolute path, as an O_PATH descriptor, or none (errno
+// set) when it is missing, no folder, or a link lies on the way.
+foundation::FileDescriptor openFolderWithoutLinks(const char* path);
 // The same, one folder at a time: what a kernel without openat2 gets.
-int openFolderStepByStep(const char* path);
+foundation::FileDescriptor openFolderStepByStep(const char* path);
 
 // The file `name` in that folder, opened for reading without blocking and
 // without following a link, when it is a regular file of this user's on the
-// folder's own device (a mount point in a file's place is refused). -1 for
-// anything else. `info` gets the file's status.
-int openArtFileIn(int folder, const char* name, struct stat* info);
+// folder's own device (a mount point in a file's place is refused). None
+// for anything else. `info` gets the file's status.
+foundation::FileDescriptor openArtFileIn(int folder, const char* name, struct stat* info);
+
+}  // namespace bridge

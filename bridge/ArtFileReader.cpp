@@ -19,6 +19,8 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/PrintableText.h"
 
+namespace bridge {
+
 namespace {
 
 using foundation::FileDescriptor;
@@ -115,13 +117,13 @@ bool tellAndWait(int reportFd, int goFd, const Step& step) {
                               int goFd, std::size_t maxLength) {
   closeAllBut({memory, reportFd, goFd});
   Step step;
-  const int folder = openFolderWithoutLinks(folderPath);
+  const FileDescriptor folder = openFolderWithoutLinks(folderPath);
   struct stat info {};
-  step.ok = folder >= 0 && ::fstat(folder, &info) == 0;
+  step.ok = folder.valid() && ::fstat(folder.get(), &info) == 0;
   if (step.ok) step.identity = identityOf(info);
   if (!tellAndWait(reportFd, goFd, step)) ::_exit(0);
-  const int file = openArtFileIn(folder, name, &info);
-  step.ok = file >= 0 && std::size_t(info.st_size) <= maxLength;
+  const FileDescriptor file = openArtFileIn(folder.get(), name, &info);
+  step.ok = file.valid() && std::size_t(info.st_size) <= maxLength;
   if (step.ok) step.identity = identityOf(info);
   if (!tellAndWait(reportFd, goFd, step)) ::_exit(0);
   // Copied into shared memory in the kernel; one byte more than the cap
@@ -129,13 +131,13 @@ bool tellAndWait(int reportFd, int goFd, const Step& step) {
   std::uint64_t copied = 0;
   ssize_t n = 0;
   while (copied <= maxLength &&
-         (n = ::sendfile(memory, file, nullptr, maxLength + 1 - copied)) > 0) {
+         (n = ::sendfile(memory, file.get(), nullptr, maxLength + 1 - copied)) > 0) {
     copied += std::uint64_t(n);
   }
   if (n < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system that cannot splice: plain reads, through the stack.
     char buffer[1 << 16];
-    while (copied <= maxLength && (n = ::read(file, buffer, sizeof buffer)) > 0 &&
+    while (copied <= maxLength && (n = ::read(file.get(), buffer, sizeof buffer)) > 0 &&
            ::write(memory, buffer, std::size_t(n)) == n) {
       copied += std::uint64_t(n);
     }
@@ -274,3 +276,5 @@ ArtFileRead readArtFile(const std::string& path, std::size_t maxLength,
   }
   return result;
 }
+
+}  // namespace bridge

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace bridge {
+
 // Which file, in which version, artwork was read from: equal identities give
 // equal bytes, so an unchanged file need not be read again.
 struct ArtFileIdentity {
@@ -54,3 +56,5 @@ inline constexpr std::size_t kMaxStuckReaders = 16;
 ArtFileRead readArtFile(const std::string& path, std::size_t maxLength,
                         std::chrono::milliseconds deadline,
                         const std::optional<ArtFileIdentity>& unchangedIf, int stopFd);
+
+}  // namespace bridge

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <memory>
 
+namespace bridge {
+
 ArtworkFetcher::ArtworkFetcher(Fetch fetch, Done done, std::chrono::milliseconds spacing)
     : fetch_(std::move(fetch)),
       done_(std::move(done)),
@@ -62,3 +64,5 @@ void ArtworkFetcher::run() {
         Qt::QueuedConnection);
   }
 }
+
+}  // namespace bridge

@@ -12,6 +12,8 @@
 #include "bridge/ArtworkSource.h"
 #include "platform/foundation/FileDescriptor.h"
 
+namespace bridge {
+
 // Fetches artwork on a thread of its own, so that a slow file, a large
 // data: URL or a conversion never holds up the bridge's main thread. One
 // fetch runs at a time, and fetches start at most every `spacing`; a fetch
@@ -58,3 +60,5 @@ class ArtworkFetcher : public QObject {
   bool stopping_ = false;
   std::thread worker_;
 };
+
+}  // namespace bridge

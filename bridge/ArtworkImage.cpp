@@ -10,6 +10,8 @@
 #include "platform/foundation/ImageHeader.h"
 #include "protocol/Contract.h"
 
+namespace bridge {
+
 namespace {
 
 // Qt's own allocation limit, set explicitly: its default differs between
@@ -76,3 +78,5 @@ std::optional<std::string> artworkForWidget(std::string bytes) {
   }
   return convertedToPNG(bytes);
 }
+
+}  // namespace bridge

@@ -6,6 +6,8 @@
 #include "bridge/ArtFileReader.h"
 #include "bridge/ArtworkImage.h"
 
+namespace bridge {
+
 namespace {
 
 Artwork fileArtwork(const QUrl& url, const std::optional<ArtFileIdentity>& unchangedIf,
@@ -82,3 +84,5 @@ std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd) {
   if (artwork.outcome != Artwork::Outcome::Bytes) return std::nullopt;
   return std::move(artwork.bytes);
 }
+
+}  // namespace bridge

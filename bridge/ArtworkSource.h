@@ -8,6 +8,8 @@
 #include "bridge/ArtFileReader.h"
 #include "protocol/Contract.h"
 
+namespace bridge {
+
 // The longest mpris:artUrl kept: a data: URL of the largest artwork the
 // widget reads, in base64, with room for its header.
 inline constexpr qsizetype kMaxArtUrlLength =
@@ -44,3 +46,5 @@ Artwork fetchArtwork(const QString& artUrl, const std::optional<ArtFileIdentity>
 
 // The artwork's bytes alone; none for no artwork.
 std::optional<std::string> artworkBytes(const QString& artUrl, int stopFd = -1);
+
+}  // namespace bridge

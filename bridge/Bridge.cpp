@@ -14,6 +14,8 @@
 #include "protocol/PrintableText.h"
 #include "protocol/StateRecord.h"
 
+namespace bridge {
+
 namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
@@ -524,3 +526,5 @@ void Bridge::report(const std::string& message) {
   lastProblem_ = message;
   reporter_(message);
 }
+
+}  // namespace bridge

@@ -21,6 +21,8 @@
 #include "protocol/ContainerWriter.h"
 #include "protocol/StateRecord.h"
 
+namespace bridge {
+
 // vesk-mpris's running core: follows the MPRIS players on the session bus
 // (which one, PlayerChoice.h says), keeps the container's files showing the
 // one it follows and listing them all, and carries the widget's commands to
@@ -157,3 +159,5 @@ class Bridge : public QObject {
   // Last, so that it stops before anything its results reach goes.
   ArtworkFetcher artwork_;
 };
+
+}  // namespace bridge

@@ -3,6 +3,8 @@
 #include "protocol/Contract.h"
 #include "protocol/PrintableText.h"
 
+namespace bridge {
+
 namespace {
 
 ParsedBridgeCommand failure(std::string error) {
@@ -106,3 +108,5 @@ ParsedBridgeCommand parseBridgeCommandURL(std::string_view url) {
   command.command = *parsed.command;
   return {command, {}};
 }
+
+}  // namespace bridge

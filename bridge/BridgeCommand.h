@@ -7,6 +7,8 @@
 
 #include "protocol/CommandURL.h"
 
+namespace bridge {
+
 // What a vesk:// URL asks of the bridge: one of the widget's commands for
 // the followed player, or one of the bridge's own.
 struct BridgeCommand {
@@ -38,3 +40,5 @@ bool isPlayerId(std::string_view id);
 // Reads "vesk://choosePlayer?id=ID" (ID percent-encoded, and a player's id
 // once decoded) and "vesk://raise", and every URL parseCommandURL reads.
 ParsedBridgeCommand parseBridgeCommandURL(std::string_view url);
+
+}  // namespace bridge

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace bridge {
+
 std::optional<MprisCall> mprisCallFor(const protocol::Command& command,
                                       const TrackMetadata& track) {
   switch (command.kind) {
@@ -26,3 +28,5 @@ std::optional<MprisCall> mprisCallFor(const protocol::Command& command,
   }
   return std::nullopt;
 }
+
+}  // namespace bridge

@@ -4,6 +4,8 @@
 #include "platform/foundation/CommandLine.h"
 #include "protocol/PrintableText.h"
 
+namespace bridge {
+
 std::string bridgeUsageText() {
   return "Usage: vesk-mpris [--player NAME]\n"
          "   or: vesk-mpris URL\n"
@@ -55,3 +57,5 @@ ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments
   }
   return {options, {}};
 }
+
+}  // namespace bridge

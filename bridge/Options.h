@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace bridge {
+
 // What vesk-mpris was asked to do by its command line.
 struct BridgeOptions {
   enum class Action { Follow, Deliver, Help, Version };
@@ -22,3 +24,5 @@ ParsedBridgeOptions parseBridgeOptions(const std::vector<std::string>& arguments
 
 // The usage text, ending in a newline.
 std::string bridgeUsageText();
+
+}  // namespace bridge

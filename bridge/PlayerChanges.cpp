@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace bridge {
+
 void PlayerChanges::merge(PlayerChanges newer) {
   // A Seeked and a Position property say the same thing: the later one holds.
   if (newer.seekedTo) {
@@ -14,3 +16,5 @@ void PlayerChanges::merge(PlayerChanges newer) {
   reloadPlayer = reloadPlayer || newer.reloadPlayer;
   reloadRoot = reloadRoot || newer.reloadRoot;
 }
+
+}  // namespace bridge

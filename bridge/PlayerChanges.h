@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace bridge {
+
 // What a player's signals have changed since the bridge last looked: of each
 // property, the newest value alone, so that a flood of signals costs no more
 // to hold than one.
@@ -18,3 +20,5 @@ struct PlayerChanges {
   // Takes in `newer`, which came after everything already here.
   void merge(PlayerChanges newer);
 };
+
+}  // namespace bridge

@@ -4,6 +4,8 @@
 #include <tuple>
 #include <utility>
 
+namespace bridge {
+
 bool matchesPlayerName(const QString& busName, const QString& name) {
   const QString full = QLatin1String(kMprisNamePrefix) + name;
   return busName == full || busName.startsWith(full + '.');
@@ -65,3 +67,5 @@ bool PlayerChoice::choose(const QString& busName, const std::vector<Candidate>& 
   takeoverDue_.reset();
   return true;
 }
+
+}  // namespace bridge

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace bridge {
+
 // Every MPRIS player's bus name starts with this.
 inline constexpr char kMprisNamePrefix[] = "org.mpris.MediaPlayer2.";
 
@@ -64,3 +66,5 @@ class PlayerChoice {
   std::optional<Clock::time_point> lastTakeover_;
   std::optional<Clock::time_point> takeoverDue_;
 };
+
+}  // namespace bridge

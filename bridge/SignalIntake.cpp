@@ -12,6 +12,8 @@
 
 #include "bridge/SignalReading.h"
 
+namespace bridge {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -254,3 +256,5 @@ void SignalIntake::resume(const QString& sender) {
   askBus("AddMatch", sender);
   quieted_(sender, true);
 }
+
+}  // namespace bridge

@@ -11,6 +11,8 @@
 
 #include "bridge/PlayerChanges.h"
 
+namespace bridge {
+
 // Takes in the PropertiesChanged and Seeked signals of the players the
 // bridge follows, on the bus connection's own thread, as fast as the bus
 // delivers them, and hands what they changed to the main thread a few times
@@ -78,3 +80,5 @@ class SignalIntake : public QObject {
   QTimer spacing_;
   std::chrono::steady_clock::time_point lastHandOver_;
 };
+
+}  // namespace bridge

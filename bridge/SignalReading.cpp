@@ -8,6 +8,8 @@
 #include "bridge/ArtworkSource.h"
 #include "bridge/TrackMetadata.h"
 
+namespace bridge {
+
 namespace {
 
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
@@ -196,7 +198,7 @@ std::optional<PlayerChanges> readPlayerSignal(DBusMessage* message) {
     if (!hasArguments) return std::nullopt;
     const auto position = numberAt(iter);
     if (!position) return std::nullopt;
-    const auto microseconds = ::microseconds(*position);
+    const auto microseconds = bridge::microseconds(*position);
     if (!microseconds) return std::nullopt;
     changes.seekedTo = microseconds;
     return changes;
@@ -221,3 +223,5 @@ std::optional<PlayerChanges> readPlayerSignal(DBusMessage* message) {
   }
   return changes;
 }
+
+}  // namespace bridge

@@ -7,6 +7,8 @@
 
 #include "bridge/PlayerChanges.h"
 
+namespace bridge {
+
 // Every MPRIS player's objects live at this path.
 inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
 // Match rules (AddMatch) for the signals readPlayerSignal reads.
@@ -25,3 +27,5 @@ inline constexpr char kSeekedRule[] =
 // (QString, QStringList, QDBusObjectPath, numbers, bool, and QVariantMap for
 // Metadata), as trackFromMetadata reads them. None for any other message.
 std::optional<PlayerChanges> readPlayerSignal(DBusMessage* message);
+
+}  // namespace bridge

@@ -5,6 +5,8 @@
 
 #include "bridge/PlayerChoice.h"
 
+namespace bridge {
+
 namespace {
 
 std::optional<std::string> line(const QString& text) {
@@ -79,3 +81,5 @@ protocol::PlaybackState playbackStateFor(const TrackMetadata& track, bool playin
   state.ratio = double(position) / double(*track.lengthMicroseconds);
   return state;
 }
+
+}  // namespace bridge

@@ -8,6 +8,8 @@
 #include "bridge/TrackMetadata.h"
 #include "protocol/StateRecord.h"
 
+namespace bridge {
+
 // What the widget is to show of a player: its track's lines, the times from
 // the position (microseconds) and the track's length, and whether it plays.
 // No track is the idle state.
@@ -25,3 +27,5 @@ inline constexpr qsizetype kMaxPlayerNameLength = 64;
 std::string shownPlayerName(const QString& identity, const QString& busName);
 // The part of a player's bus name after "org.mpris.MediaPlayer2.".
 std::string playerId(const QString& busName);
+
+}  // namespace bridge

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace bridge {
+
 namespace {
 
 // A length or position beyond a year is no track's.
@@ -158,3 +160,5 @@ TrackMetadata trackFromMetadata(const QVariantMap& metadata) {
   }
   return track;
 }
+
+}  // namespace bridge

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace bridge {
+
 // The part of an MPRIS player's "Metadata" that the widget shows or a
 // command needs. Players are other people's programs: every value is checked
 // for its type and bounded in size before it is kept.
@@ -41,3 +43,5 @@ std::optional<QVariantMap> variantMap(const QVariant& wrapped);
 std::optional<std::int64_t> microseconds(const QVariant& wrapped);
 // A text value, cut to kMaxTextLength; none unless it is a string.
 std::optional<QString> boundedText(const QVariant& wrapped);
+
+}  // namespace bridge

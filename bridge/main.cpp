@@ -23,6 +23,7 @@
 #include "protocol/RuntimeDirectory.h"
 #include "protocol/UndeliveredCommand.h"
 
+namespace bridge {
 namespace {
 
 constexpr char kProgram[] = "vesk-mpris";
@@ -105,26 +106,30 @@ int follow(int argc, char** argv, const BridgeOptions& options, const std::strin
 }
 
 }  // namespace
+}  // namespace bridge
 
 int main(int argc, char** argv) {
-  const ParsedBridgeOptions parsed =
-      parseBridgeOptions(std::vector<std::string>(argv + 1, argv + argc));
+  using bridge::BridgeOptions;
+  const bridge::ParsedBridgeOptions parsed =
+      bridge::parseBridgeOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
-    std::cerr << kProgram << ": " << parsed.error << '\n' << bridgeUsageText();
+    std::cerr << bridge::kProgram << ": " << parsed.error << '\n' << bridge::bridgeUsageText();
     return 2;
   }
   const BridgeOptions& options = *parsed.options;
   if (options.action == BridgeOptions::Action::Help) {
-    std::cout << bridgeUsageText();
+    std::cout << bridge::bridgeUsageText();
     return 0;
   }
   if (options.action == BridgeOptions::Action::Version) {
-    std::cout << kProgram << ' ' << VESK_MPRIS_VERSION << '\n';
+    std::cout << bridge::kProgram << ' ' << VESK_MPRIS_VERSION << '\n';
     return 0;
   }
   const auto runtime = protocol::privateRuntimeDirectory();
-  if (!runtime) return fail(runtime.error());
-  const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
-  if (options.action == BridgeOptions::Action::Deliver) return deliver(socketPath, *options.url);
-  return follow(argc, argv, options, socketPath);
+  if (!runtime) return bridge::fail(runtime.error());
+  const std::string socketPath = protocol::commandSocketPath(*runtime, bridge::kProgram);
+  if (options.action == BridgeOptions::Action::Deliver) {
+    return bridge::deliver(socketPath, *options.url);
+  }
+  return bridge::follow(argc, argv, options, socketPath);
 }

@@ -9,8 +9,8 @@
 
 namespace host {
 
-HandOverConnection::HandOverConnection(int fd, Received received)
-    : fd_(fd), received_(std::move(received)) {
+HandOverConnection::HandOverConnection(foundation::FileDescriptor fd, Received received)
+    : fd_(std::move(fd)), received_(std::move(received)) {
   notifier_ = std::make_unique<QSocketNotifier>(fd_.get(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readAvailable(); });
   patience_.setSingleShot(true);

@@ -22,8 +22,8 @@ class HandOverConnection : public std::enable_shared_from_this<HandOverConnectio
   using Received = std::function<void(const std::vector<std::string>& arguments,
                                       std::weak_ptr<HandOverConnection> connection)>;
 
-  // Takes `fd`, a connected, non-blocking socket.
-  HandOverConnection(int fd, Received received);
+  // `fd` is a connected, non-blocking socket.
+  HandOverConnection(foundation::FileDescriptor fd, Received received);
   HandOverConnection(const HandOverConnection&) = delete;
   HandOverConnection& operator=(const HandOverConnection&) = delete;
 

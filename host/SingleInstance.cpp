@@ -93,7 +93,7 @@ Asked askFirst(const sockaddr_un& address, const std::string& request, std::stri
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtimeDirectory,
                                                       const std::vector<std::string>& arguments) {
   const auto unguarded = [] {
-    return std::unique_ptr<SingleInstance>(new SingleInstance(Outcome::Unguarded, {}, -1, -1));
+    return std::unique_ptr<SingleInstance>(new SingleInstance(Outcome::Unguarded, {}));
   };
   if (!isPrivateDirectory(runtimeDirectory)) return unguarded();
   const std::string base = runtimeDirectory + (runtimeDirectory.ends_with('/') ? "" : "/");
@@ -101,11 +101,12 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
   const auto address = unixAddress(socketPath);
   if (!address) return unguarded();
 
-  const int lock = ::open((base + "vesk-today.lock").c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (lock < 0) return unguarded();
-  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock);
+  foundation::FileDescriptor lock(::open((base + "vesk-today.lock").c_str(),
+                                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                                         0600));
+  if (!lock.valid()) return unguarded();
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    lock.reset();  // not held while the first is asked
     // The first may hold the lock and not listen yet: it is starting. Once
     // it listens the command line goes once: an option is not applied twice.
     const std::string request = HandOverRequest{arguments}.encoded();
@@ -117,7 +118,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     auto instance = std::unique_ptr<SingleInstance>(new SingleInstance(
-        asked == Asked::Answered ? Outcome::HandedOver : Outcome::NoAnswer, socketPath, -1, -1));
+        asked == Asked::Answered ? Outcome::HandedOver : Outcome::NoAnswer, socketPath));
     instance->reply_ = std::move(reply);
     return instance;
   }
@@ -129,42 +130,40 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
   if (::lstat(socketPath.c_str(), &info) == 0 &&
       (S_ISDIR(info.st_mode) || ::unlink(socketPath.c_str()) != 0)) {
     const std::string why = S_ISDIR(info.st_mode) ? "it is a folder" : std::strerror(errno);
-    ::close(lock);
     auto instance = unguarded();
     instance->problem_ = "cannot use " + socketPath + " (" + why +
                          "), so another vesk-today may start beside this one";
     return instance;
   }
-  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  foundation::FileDescriptor listening(
+      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   // Mode 0600 before listen(): until then nobody can connect.
-  if (listening < 0 ||
-      ::bind(listening, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-      ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(listening, 8) != 0) {
-    if (listening >= 0) ::close(listening);
-    ::close(lock);
+  if (!listening.valid() ||
+      ::bind(listening.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(listening.get(), 8) != 0) {
     return unguarded();
   }
   return std::unique_ptr<SingleInstance>(
-      new SingleInstance(Outcome::First, socketPath, lock, listening));
+      new SingleInstance(Outcome::First, socketPath, std::move(lock), std::move(listening)));
 }
 
 SingleInstance::~SingleInstance() {
   notifier_.reset();
   connections_.clear();
-  if (listening_ >= 0) {
+  if (listening_.valid()) {
     // Removed while the lock is still held, so never a successor's socket.
     ::unlink(socketPath_.c_str());
-    ::close(listening_);
+    listening_.reset();
   }
-  if (lock_ >= 0) ::close(lock_);
+  lock_.reset();
 }
 
 void SingleInstance::onHandOver(HandOver handOver) {
   notifier_.reset();
   connections_.clear();
   handOver_ = std::move(handOver);
-  if (listening_ < 0 || !handOver_) return;
-  notifier_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
+  if (!listening_.valid() || !handOver_) return;
+  notifier_ = std::make_unique<QSocketNotifier>(listening_.get(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
 
@@ -172,8 +171,9 @@ void SingleInstance::accept() {
   std::erase_if(connections_, [](const auto& connection) { return connection->finished(); });
   // Everything queued at once; the listening socket never blocks.
   for (;;) {
-    const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
+    foundation::FileDescriptor fd(
+        ::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.valid()) {
       // Out of descriptors the connection stays queued and the notifier
       // would fire at once again: look again in a second.
       if (errno == EMFILE || errno == ENFILE) {
@@ -182,13 +182,10 @@ void SingleInstance::accept() {
       }
       return;
     }
-    if (!peerIsThisUser(fd) || connections_.size() >= kMostWaiting) {
-      ::close(fd);
-      continue;
-    }
+    if (!peerIsThisUser(fd.get()) || connections_.size() >= kMostWaiting) continue;
     connections_.push_back(std::make_shared<HandOverConnection>(
-        fd, [this](const std::vector<std::string>& arguments,
-                   const std::weak_ptr<HandOverConnection>& connection) {
+        std::move(fd), [this](const std::vector<std::string>& arguments,
+                              const std::weak_ptr<HandOverConnection>& connection) {
           handOver_(arguments, [connection](const std::string& reply) {
             if (const auto open = connection.lock()) open->answer(reply);
           });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/HandOverConnection.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace host {
 
@@ -53,16 +54,20 @@ class SingleInstance {
   void onHandOver(HandOver handOver);
 
  private:
-  SingleInstance(Outcome outcome, std::string socketPath, int lock, int listening)
-      : outcome_(outcome), socketPath_(std::move(socketPath)), lock_(lock), listening_(listening) {}
+  SingleInstance(Outcome outcome, std::string socketPath, foundation::FileDescriptor lock = {},
+                 foundation::FileDescriptor listening = {})
+      : outcome_(outcome),
+        socketPath_(std::move(socketPath)),
+        lock_(std::move(lock)),
+        listening_(std::move(listening)) {}
   void accept();
 
   Outcome outcome_;
   std::string socketPath_;
   std::string problem_;
   std::string reply_;
-  int lock_ = -1;
-  int listening_ = -1;
+  foundation::FileDescriptor lock_;
+  foundation::FileDescriptor listening_;
   HandOver handOver_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<std::shared_ptr<HandOverConnection>> connections_;

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+namespace player {
+
 namespace {
 
 QColor color(unsigned rgb) {
@@ -75,3 +77,5 @@ QByteArray encodedArtwork(const Track& track) {
   if (!drawArtwork(track).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90)) return {};
   return bytes;
 }
+
+}  // namespace player

@@ -5,6 +5,8 @@
 
 #include "player/Track.h"
 
+namespace player {
+
 // The side of the square artwork, in pixels: sharp at the widget's size on
 // a scale-2 screen.
 inline constexpr int kArtworkSize = 300;
@@ -13,3 +15,5 @@ inline constexpr int kArtworkSize = 300;
 QImage drawArtwork(const Track& track);
 // The cover encoded in the track's own format; empty if encoding failed.
 QByteArray encodedArtwork(const Track& track);
+
+}  // namespace player

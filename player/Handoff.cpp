@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace player {
+
 namespace {
 
 using Outcome = protocol::CommandDelivery::Outcome;
@@ -112,3 +114,5 @@ int Handoff::deliver(const std::string& url) const {
       return undelivered("cannot hand the command to the player: " + delivery.message);
   }
 }
+
+}  // namespace player

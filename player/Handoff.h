@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+namespace player {
+
 // The handler's side of vesk-player: what runs when the desktop opens a
 // vesk:// URL. It hands the URL to the running player and exits, so that the
 // next command follows at once; when no player runs, it starts one first.
@@ -23,3 +25,5 @@ struct Handoff {
   // protocol::kExitUnanswered when it was sent but got no answer in time.
   int deliver(const std::string& url) const;
 };
+
+}  // namespace player

@@ -3,6 +3,8 @@
 #include "platform/foundation/CommandLine.h"
 #include "protocol/PrintableText.h"
 
+namespace player {
+
 std::string usageText() {
   return "Usage: vesk-player [--idle | --paused]\n"
          "   or: vesk-player URL\n"
@@ -47,3 +49,5 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
   }
   return {options, {}};
 }
+
+}  // namespace player

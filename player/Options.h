@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace player {
+
 // What vesk-player was asked to do by its command line.
 struct Options {
   enum class Action { Play, Deliver, Help, Version };
@@ -23,3 +25,5 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments);
 
 // The usage text, ending in a newline.
 std::string usageText();
+
+}  // namespace player

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace player {
+
 Playback::Playback(std::vector<Track> tracks, Clock clock, bool playing)
     : tracks_(std::move(tracks)),
       clock_(std::move(clock)),
@@ -76,3 +78,5 @@ protocol::PlaybackState Playback::state() const {
   state.ratio = current.seconds > 0 ? at / current.seconds : 0.0;
   return state;
 }
+
+}  // namespace player

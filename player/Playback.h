@@ -8,6 +8,8 @@
 #include "player/Track.h"
 #include "protocol/StateRecord.h"
 
+namespace player {
+
 // Silent playback of a playlist in real time: where in which track the player
 // stands, and what the four commands do to it. The playlist repeats; an empty
 // one is a player with nothing to play.
@@ -53,3 +55,5 @@ class Playback {
   double anchorPosition_ = 0.0;
   double anchorTime_;
 };
+
+}  // namespace player

@@ -3,6 +3,8 @@
 #include "player/Artwork.h"
 #include "protocol/CommandURL.h"
 
+namespace player {
+
 Player::Player(Playback playback, protocol::ContainerWriter writer, Reporter reporter)
     : playback_(std::move(playback)),
       writer_(std::move(writer)),
@@ -125,3 +127,5 @@ void Player::report(const std::string& message) {
   // not four times a second, however the failures take turns.
   if (problems_.insert(message).second) reporter_(message);
 }
+
+}  // namespace player

@@ -14,6 +14,8 @@
 #include "protocol/ContainerWriter.h"
 #include "protocol/ReportThrottle.h"
 
+namespace player {
+
 // vesk-player's running core: plays, keeps the container's files up to date
 // and carries out command URLs.
 class Player {
@@ -76,3 +78,5 @@ class Player {
   std::optional<std::uint64_t> publishedTrack_;
   std::set<std::string> problems_;  // told since the files were last all written
 };
+
+}  // namespace player

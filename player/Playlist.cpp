@@ -1,5 +1,7 @@
 #include "player/Playlist.h"
 
+namespace player {
+
 const std::vector<Track>& builtInPlaylist() {
   using Motif = Track::Motif;
   using Format = Track::ArtworkFormat;
@@ -16,3 +18,5 @@ const std::vector<Track>& builtInPlaylist() {
   };
   return playlist;
 }
+
+}  // namespace player

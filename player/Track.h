@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace player {
+
 // One track of the player's built-in playlist. It has no sound: the player
 // plays it silently, in real time, for its length.
 struct Track {
@@ -18,3 +20,5 @@ struct Track {
   Motif motif;
   ArtworkFormat artworkFormat;
 };
+
+}  // namespace player

@@ -22,6 +22,7 @@
 #include "protocol/DescriptorBudget.h"
 #include "protocol/RuntimeDirectory.h"
 
+namespace player {
 namespace {
 
 constexpr char kProgram[] = "vesk-player";
@@ -95,31 +96,35 @@ int play(int argc, char** argv, const Options& options, const std::string& socke
 }
 
 }  // namespace
+}  // namespace player
 
 int main(int argc, char** argv) {
-  const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  using player::Options;
+  const player::ParsedOptions parsed =
+      player::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
-    std::cerr << kProgram << ": " << parsed.error << '\n' << usageText();
+    std::cerr << player::kProgram << ": " << parsed.error << '\n' << player::usageText();
     return 2;
   }
   const Options& options = *parsed.options;
   if (options.action == Options::Action::Help) {
-    std::cout << usageText();
+    std::cout << player::usageText();
     return 0;
   }
   if (options.action == Options::Action::Version) {
-    std::cout << kProgram << ' ' << VESK_PLAYER_VERSION << '\n';
+    std::cout << player::kProgram << ' ' << VESK_PLAYER_VERSION << '\n';
     return 0;
   }
   const auto runtime = protocol::privateRuntimeDirectory();
   if (!runtime) {
-    report(runtime.error());
+    player::report(runtime.error());
     return 1;
   }
-  const std::string socketPath = protocol::commandSocketPath(*runtime, kProgram);
+  const std::string socketPath = protocol::commandSocketPath(*runtime, player::kProgram);
   if (options.action == Options::Action::Deliver) {
-    return Handoff{socketPath, executablePath(), *runtime + "/" + kProgram + ".log", VESK_APP_GROUP}
+    return player::Handoff{socketPath, player::executablePath(),
+                           *runtime + "/" + player::kProgram + ".log", VESK_APP_GROUP}
         .deliver(*options.url);
   }
-  return play(argc, argv, options, socketPath);
+  return player::play(argc, argv, options, socketPath);
 }

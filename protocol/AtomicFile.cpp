@@ -114,13 +114,11 @@ Result<bool> replaceFileDurably(int dir, const std::string& name, std::string_vi
 
 void removeTemporaryFiles(int dir, const std::string& name) {
   // An open of its own: a duplicate would share, and move, the caller's offset.
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
-  if (!entries) {
-    ::close(listing);
-    return;
-  }
+  foundation::FileDescriptor listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return;
+  DIR* entries = ::fdopendir(listing.get());
+  if (!entries) return;
+  listing.release();  // closedir closes it
   const std::string prefix = temporaryPrefix(name);
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view found = entry->d_name;

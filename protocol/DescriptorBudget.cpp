@@ -6,22 +6,22 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
+
 namespace protocol {
 
 bool descriptorsAvailable(int count, int open) {
   // Counted by trying: the limit is on descriptor numbers, and says nothing
   // of how many are open below it.
-  std::vector<int> taken;
+  std::vector<foundation::FileDescriptor> taken;
   taken.reserve(static_cast<std::size_t>(count));
   while (static_cast<int>(taken.size()) < count) {
     int fd = ::fcntl(open, F_DUPFD_CLOEXEC, 0);
     if (fd < 0 && errno == EBADF) fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (fd < 0) break;
-    taken.push_back(fd);
+    taken.emplace_back(fd);
   }
-  const bool enough = static_cast<int>(taken.size()) >= count;
-  for (const int fd : taken) ::close(fd);
-  return enough;
+  return static_cast<int>(taken.size()) >= count;
 }
 
 }  // namespace protocol

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "platform/appkit/AnimationContext.h"
-#include "platform/appkit/layout/LayoutConstraint.h"
-#include "platform/appkit/layout/LayoutEngine.h"
-#include "platform/appkit/layout/LayoutText.h"
+#include "platform/appkit/ViewNaming.h"
 #include "platform/foundation/Clock.h"
 
 namespace appkit {
@@ -27,7 +25,10 @@ void View::addSubview(const std::shared_ptr<View>& view) {
         describeView(view.get()) +
         (view.get() == this ? " is the view itself" : " is an ancestor of " + describeView(this)));
   }
-  requireSharedOwner(view.get(), nullptr);
+  if (weak_from_this().expired()) {
+    throwWithoutSharedOwner("cannot add " + describeView(view.get()) + " as a subview of ",
+                            "subviews");
+  }
   view->removeFromSuperview();
   // The view's tree joins this one, so both solvers are out of date.
   view->layoutEngine_.reset();
@@ -38,15 +39,10 @@ void View::addSubview(const std::shared_ptr<View>& view) {
   setNeedsDisplay(true);
 }
 
-void View::requireSharedOwner(const View* subview, const LayoutConstraint* constraint) const {
-  if (!weak_from_this().expired()) return;
-  const std::string operation = subview
-                                    ? "cannot add " + describeView(subview) + " as a subview of "
-                                    : "cannot install the constraint " +
-                                          (constraint ? constraint->description() : "") + " on ";
-  throw std::logic_error(
-      operation + describeView(this) + ": the view must be owned by a std::shared_ptr before " +
-      (subview ? "subviews" : "constraints") + " are added (so not from its constructor)");
+void View::throwWithoutSharedOwner(const std::string& operation, const char* added) const {
+  throw std::logic_error(operation + describeView(this) +
+                         ": the view must be owned by a std::shared_ptr before " + added +
+                         " are added (so not from its constructor)");
 }
 
 void View::removeFromSuperview() {
@@ -82,6 +78,12 @@ std::shared_ptr<Window> View::window() const {
   const View* v = this;
   while (auto parent = v->superview_.lock()) v = parent.get();
   return v->window_.lock();
+}
+
+std::shared_ptr<const WindowContext> View::windowContext() const {
+  const View* v = this;
+  while (auto parent = v->superview_.lock()) v = parent.get();
+  return v->windowContext_.lock();
 }
 
 void View::setFrame(const Rect& frame) {

@@ -16,6 +16,7 @@ namespace appkit {
 class LayoutConstraint;
 class LayoutEngine;
 class Window;
+class WindowContext;
 
 using foundation::Point;
 using foundation::Rect;
@@ -61,6 +62,8 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   std::shared_ptr<View> ancestorSharedWithView(const View& other) const;
   // The window that shows the root of this view's tree, or null.
   std::shared_ptr<Window> window() const;
+  // The same window as the tree's views ask it: scale, look and focus.
+  std::shared_ptr<const WindowContext> windowContext() const;
 
   // --- geometry ---
   // The model frame: where layout put the view, and where it takes clicks.
@@ -88,7 +91,7 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   // coordinates (y down), or null.
   std::shared_ptr<View> hitTest(Point pointInSuperview);
 
-  // --- layout (see ViewLayout.cpp) ---
+  // --- layout (see layout/ViewLayout.cpp) ---
   bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
   void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
   virtual Size intrinsicContentSize() const;
@@ -104,12 +107,22 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
   const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
   bool needsLayout() const { return needsLayout_; }
-  void setNeedsLayout(bool needsLayout);
+  void setNeedsLayout(bool needsLayout) {
+    needsLayout_ = needsLayout;
+    if (needsLayout) layoutRoot().needsLayout_ = true;
+  }
   // Solves pending layout and assigns every frame below the receiver.
   void layoutSubtreeIfNeeded();
   // The smallest size the content allows: the receiver's own frame does not
   // count, only its constraints, its subviews' and their intrinsic sizes.
   Size fittingSize();
+  // Whether the layout engine told of a conflict of the view's intrinsic size
+  // with required constraints: it does so once in the view's life.
+  bool contentConflictReported() const { return contentConflictReported_; }
+  void setContentConflictReported() { contentConflictReported_ = true; }
+  // Whether `engine` is the one this view holds as its tree's root: a frame
+  // callback that changes the tree's shape discards it mid-pass.
+  bool holdsLayoutEngine(const LayoutEngine* engine) const { return layoutEngine_.get() == engine; }
 
   // --- debugging ---
   // Names the view in layout messages (conflicts, constraint descriptions).
@@ -169,8 +182,6 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
 
  private:
   friend class Window;
-  friend class LayoutConstraint;
-  friend class LayoutEngine;
   friend class ViewLayers;
 
   struct FrameAnimation {
@@ -183,10 +194,11 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   void markNeedsDisplay(Rect rect);
   void markFrameInSuperview(const Rect& frame);
 
-  // Throws std::logic_error unless a std::shared_ptr owns the view, as
-  // whatever keeps a weak pointer back to it needs; the message names the
-  // subview or the constraint being added.
-  void requireSharedOwner(const View* subview, const LayoutConstraint* constraint) const;
+  // For a view that no std::shared_ptr owns yet, which whatever keeps a weak
+  // pointer back to it needs: throws std::logic_error, saying that
+  // `operation` (which names the subview or constraint) needs an owner
+  // before `added` (subviews or constraints) are added.
+  [[noreturn]] void throwWithoutSharedOwner(const std::string& operation, const char* added) const;
   // The topmost ancestor; the layout engine of a tree lives there.
   View& layoutRoot();
   LayoutEngine* builtLayoutEngine();
@@ -201,7 +213,9 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
 
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<View> superview_;
-  std::weak_ptr<Window> window_;  // set on the root of a window's tree only
+  // Set on the root of a window's tree only, both by the window.
+  std::weak_ptr<Window> window_;
+  std::weak_ptr<const WindowContext> windowContext_;
   Rect frame_;
   bool hidden_ = false;
   bool needsDisplay_ = true;
@@ -210,7 +224,7 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   // last frame of the move is drawn.
   std::optional<FrameAnimation> frameAnimation_;
 
-  // Layout state; ViewLayout.cpp owns its meaning.
+  // Layout state; layout/ViewLayout.cpp owns its meaning.
   bool translatesAutoresizing_ = true;
   bool needsLayout_ = true;
   float huggingPriority_[2] = {kLayoutPriorityDefaultLow, kLayoutPriorityDefaultLow};
@@ -221,9 +235,14 @@ class View : public std::enable_shared_from_this<View>, public quartz::LayerDele
   std::function<std::string()> toolTip_;
   std::function<std::string()> accessibilityWindowName_;
   bool contentConflictReported_ = false;
+  // The engine is the layout floor's: so is the deleter, which is all a view
+  // needs of it to let it go.
+  struct LayoutEngineDeleter {
+    void operator()(LayoutEngine* engine) const;
+  };
   // Declared last so that it goes first, while the constraints it points to
   // are still alive.
-  std::unique_ptr<LayoutEngine> layoutEngine_;
+  std::unique_ptr<LayoutEngine, LayoutEngineDeleter> layoutEngine_;
 };
 
 }  // namespace appkit

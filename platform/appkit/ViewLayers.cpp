@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/WindowContext.h"
 
 namespace appkit {
 
@@ -17,7 +17,7 @@ Rect unite(const Rect& a, const Rect& b) {
 
 void ViewLayers::bringInStep(View& root, quartz::Layer& rootLayer) {
   std::vector<std::shared_ptr<quartz::Layer>> sublayers;
-  const auto window = root.window();
+  const auto window = root.windowContext();
   const auto blend = window ? window->vibrancyBlend() : quartz::VibrancyBlend::PlusLighter;
   walk(root, rootLayer, Point{0, 0}, false, blend, sublayers);
   rootLayer.setSublayers(sublayers);

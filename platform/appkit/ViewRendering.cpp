@@ -1,11 +1,12 @@
 #include "platform/appkit/ViewRendering.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include <QPainter>
 
 #include "platform/appkit/ViewLayers.h"
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "platform/quartz/Compositor.h"
@@ -20,6 +21,9 @@ using AppearancePtr = std::shared_ptr<Appearance>;
 // view's own coordinates.
 void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& appearance,
                     const Rect& dirty) {
+  // A plain view draws nothing of its own (View::drawRect is empty): no
+  // state to save and clip for it, in every frame that passes over it.
+  if (typeid(view) == typeid(View)) return;
   const Rect bounds = view.bounds();
   if (bounds.isEmpty()) return;
   Rect own = dirty.intersection(bounds);
@@ -45,7 +49,7 @@ void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& a
 // top-left based space; `dirty` is the part that needs drawing there.
 // Vibrant views meet what lies behind them as the window's look says.
 quartz::VibrancyBlend blendFor(const View& view) {
-  const auto window = view.window();
+  const auto window = view.windowContext();
   return window ? window->vibrancyBlend() : quartz::VibrancyBlend::PlusLighter;
 }
 
@@ -81,7 +85,7 @@ void drawContentTree(View& view, GraphicsContext& context, const AppearancePtr& 
 }
 
 AppearancePtr appearanceFor(const View& view) {
-  const auto window = view.window();
+  const auto window = view.windowContext();
   return window && window->appearance() ? window->appearance() : Appearance::currentAppearance();
 }
 }  // namespace

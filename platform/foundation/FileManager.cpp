@@ -101,7 +101,7 @@ std::shared_ptr<ReadableFile> FileManager::fileForReadingURL(const URL& url,
       static_cast<std::size_t>(info.st_size) > maxLength) {
     return nullptr;
   }
-  return std::make_shared<ReadableFile>(fd.release(), static_cast<std::size_t>(info.st_size));
+  return std::make_shared<ReadableFile>(std::move(fd), static_cast<std::size_t>(info.st_size));
 }
 
 std::optional<Date> FileManager::modificationDateOfURL(const URL& url) const {

@@ -26,13 +26,9 @@ ssize_t preadFully(int fd, char* into, std::size_t length, off_t offset) {
 }
 }  // namespace
 
-ReadableFile::~ReadableFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<Data> ReadableFile::readPrefix(std::size_t count) const {
   std::string bytes(std::min(count, length_), '\0');
-  const ssize_t n = preadFully(fd_, bytes.data(), bytes.size(), 0);
+  const ssize_t n = preadFully(fd_.get(), bytes.data(), bytes.size(), 0);
   if (n < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(n));
   return Data(std::move(bytes));
@@ -40,7 +36,7 @@ std::optional<Data> ReadableFile::readPrefix(std::size_t count) const {
 
 std::optional<std::size_t> ReadableFile::readAt(std::size_t offset, char* into,
                                                 std::size_t count) const {
-  const ssize_t n = preadFully(fd_, into, count, off_t(offset));
+  const ssize_t n = preadFully(fd_.get(), into, count, off_t(offset));
   if (n < 0) return std::nullopt;
   return static_cast<std::size_t>(n);
 }
@@ -52,7 +48,8 @@ std::optional<Data> ReadableFile::readToEnd(std::size_t maxLength) const {
   bytes.resize(length_ + 1);
   std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = preadFully(fd_, bytes.data() + filled, bytes.size() - filled, off_t(filled));
+    const ssize_t n =
+        preadFully(fd_.get(), bytes.data() + filled, bytes.size() - filled, off_t(filled));
     if (n < 0) return std::nullopt;
     filled += static_cast<std::size_t>(n);
     if (filled < bytes.size()) break;  // the end of the file
@@ -69,7 +66,7 @@ bool ReadableFile::readInPieces(std::size_t maxLength, std::size_t pieceLength,
   std::string buffer(std::max<std::size_t>(pieceLength, 1), '\0');
   std::size_t offset = 0;
   for (;;) {
-    const ssize_t n = preadFully(fd_, buffer.data(), buffer.size(), off_t(offset));
+    const ssize_t n = preadFully(fd_.get(), buffer.data(), buffer.size(), off_t(offset));
     if (n < 0) return false;
     offset += static_cast<std::size_t>(n);
     if (offset > maxLength) return false;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace foundation {
 
@@ -14,11 +15,8 @@ namespace foundation {
 // another, without its name being looked up again in between.
 class ReadableFile {
  public:
-  // Takes `fd`, closed with the object; `length` is its size when opened.
-  ReadableFile(int fd, std::size_t length) : fd_(fd), length_(length) {}
-  ~ReadableFile();
-  ReadableFile(const ReadableFile&) = delete;
-  ReadableFile& operator=(const ReadableFile&) = delete;
+  // `length` is the file's size when it was opened.
+  ReadableFile(FileDescriptor fd, std::size_t length) : fd_(std::move(fd)), length_(length) {}
 
   std::size_t length() const { return length_; }
   // Up to `count` bytes from the start, fewer where the file ends sooner;
@@ -36,7 +34,7 @@ class ReadableFile {
                     const std::function<void(std::string_view)>& piece) const;
 
  private:
-  int fd_;
+  FileDescriptor fd_;
   std::size_t length_;
 };
 

@@ -17,6 +17,10 @@
 
 namespace {
 
+using bridge::ArtFileRead;
+using bridge::kMaxStuckReaders;
+using bridge::readArtFile;
+
 using namespace std::chrono_literals;
 using Outcome = ArtFileRead::Outcome;
 

@@ -24,6 +24,12 @@
 
 namespace {
 
+using bridge::Artwork;
+using bridge::artworkBytes;
+using bridge::fetchArtwork;
+using bridge::openFolderStepByStep;
+using bridge::openFolderWithoutLinks;
+
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -194,12 +200,10 @@ TEST_F(ArtworkSourceTest, FollowsNoLinkAlongThePath) {
 
   // Both ways of opening the folders: openat2, and one folder at a time.
   for (const auto open : {openFolderWithoutLinks, openFolderStepByStep}) {
-    const int real = open(path("real/deeper").toLocal8Bit().constData());
-    EXPECT_GE(real, 0);
-    if (real >= 0) ::close(real);
+    EXPECT_TRUE(open(path("real/deeper").toLocal8Bit().constData()).valid());
     for (const char* linked : {"via/deeper", "real/shortcut", "via"}) {
       errno = 0;
-      EXPECT_EQ(open(path(linked).toLocal8Bit().constData()), -1) << linked;
+      EXPECT_FALSE(open(path(linked).toLocal8Bit().constData()).valid()) << linked;
       EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << linked << ": " << std::strerror(errno);
     }
   }

@@ -8,6 +8,11 @@
 
 namespace {
 
+using bridge::BridgeCommand;
+using bridge::kMaxPlayerIdLength;
+using bridge::parseBridgeCommandURL;
+using bridge::ParsedBridgeCommand;
+
 TEST(BridgeCommand, ReadsChoosePlayerAndRaiseBesideTheWidgetsCommands) {
   struct Case {
     std::string url;

@@ -14,6 +14,16 @@
 
 namespace {
 
+using bridge::kMaxArtUrlLength;
+using bridge::kMaxPlayerNameLength;
+using bridge::kMaxTextLength;
+using bridge::mprisCallFor;
+using bridge::playbackStateFor;
+using bridge::playerId;
+using bridge::shownPlayerName;
+using bridge::trackFromMetadata;
+using bridge::TrackMetadata;
+
 QVariant variant(const QVariant& inner) {
   return QVariant::fromValue(QDBusVariant(inner));
 }

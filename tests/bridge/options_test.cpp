@@ -4,6 +4,9 @@
 
 namespace {
 
+using bridge::BridgeOptions;
+using bridge::parseBridgeOptions;
+
 using Action = BridgeOptions::Action;
 
 TEST(BridgeOptions, ReadsWhatTheProgramTakes) {

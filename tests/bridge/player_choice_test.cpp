@@ -12,6 +12,8 @@
 
 namespace {
 
+using bridge::PlayerChoice;
+
 using namespace std::chrono_literals;
 
 // The players of a story and the choice made of them, as the bridge keeps

@@ -17,6 +17,14 @@
 
 namespace {
 
+using bridge::kMaxArtists;
+using bridge::kMaxTextLength;
+using bridge::kMprisObjectPath;
+using bridge::PlayerChanges;
+using bridge::readPlayerSignal;
+using bridge::trackFromMetadata;
+using bridge::TrackMetadata;
+
 // Appends one value wrapped in a variant, as the members of an a{sv} are.
 using Member = std::function<void(DBusMessageIter& into)>;
 using Members = std::vector<std::pair<std::string, Member>>;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/SingleInstance.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace {
 
@@ -87,19 +88,19 @@ TEST_F(SingleInstanceTest, SilentAndMalformedCallersAreClosedAndHoldUpNobody) {
     answer("ok\n");
   });
   const auto connectRaw = [&] {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, first->socketPath().c_str());
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return fd;
   };
-  const int silent = connectRaw();
-  const int malformed = connectRaw();
-  ASSERT_EQ(::send(malformed, "GET / HTTP/1.0\r\n\r\n", 18, MSG_NOSIGNAL), 18);
-  const auto closedByTheFirst = [](int fd) {
+  const foundation::FileDescriptor silent = connectRaw();
+  const foundation::FileDescriptor malformed = connectRaw();
+  ASSERT_EQ(::send(malformed.get(), "GET / HTTP/1.0\r\n\r\n", 18, MSG_NOSIGNAL), 18);
+  const auto closedByTheFirst = [](const foundation::FileDescriptor& fd) {
     char byte;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    return ::recv(fd.get(), &byte, 1, MSG_DONTWAIT) == 0;
   };
   EXPECT_TRUE(processEventsUntil([&] { return closedByTheFirst(malformed); }));
 
@@ -109,18 +110,16 @@ TEST_F(SingleInstanceTest, SilentAndMalformedCallersAreClosedAndHoldUpNobody) {
   EXPECT_EQ(second.get()->reply(), "ok\n");
   EXPECT_EQ(answered, 1);
   EXPECT_TRUE(processEventsUntil([&] { return closedByTheFirst(silent); }));
-  ::close(silent);
-  ::close(malformed);
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByADeadWidgetIsTakenOver) {
   const std::string socket = path() + "/vesk-today.socket";
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, socket.c_str());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);  // bound, never listening: what a crash leaves
+  ASSERT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fd.reset();  // bound, never listening: what a crash leaves
   EXPECT_EQ(SingleInstance::claim(path())->outcome(), SingleInstance::Outcome::First);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/WindowPlace.h"
+#include "platform/foundation/FileDescriptor.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ TEST_F(WindowPlaceTest, OnlyARegularFileIsRead) {
   auto loaded = std::async(std::launch::async, [&] { return WindowPlace(path()).load(); });
   if (loaded.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
     // Let the blocked reader go, so that the test ends.
-    const int writer = ::open(path().c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
+    const foundation::FileDescriptor writer(::open(path().c_str(), O_WRONLY | O_NONBLOCK));
     FAIL() << "reading a FIFO blocks";
   }
   EXPECT_FALSE(loaded.get());

@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
+
 // A private runtime directory for the real vesk-player, and the players
 // started in it, each stopped (by its process id) when the test ends.
 class PlayerFixture : public testing::Test {
@@ -103,20 +105,19 @@ class PlayerFixture : public testing::Test {
 
   // The process answering at the player's socket, as the kernel knows it.
   std::optional<pid_t> serverProcess() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const foundation::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = socketPath().toLocal8Bit();
     std::copy(path.begin(), path.end(), address.sun_path);
     std::optional<pid_t> pid;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       ucred credentials{};
       socklen_t length = sizeof credentials;
-      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
+      if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0) {
         pid = credentials.pid;
       }
     }
-    ::close(fd);
     return pid;
   }
 

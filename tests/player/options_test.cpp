@@ -4,6 +4,10 @@
 
 namespace {
 
+using player::Options;
+using player::ParsedOptions;
+using player::parseOptions;
+
 using Action = Options::Action;
 
 struct Case {

@@ -4,6 +4,9 @@
 
 namespace {
 
+using player::Playback;
+using player::Track;
+
 std::vector<Track> tracks() {
   using Motif = Track::Motif;
   using Format = Track::ArtworkFormat;

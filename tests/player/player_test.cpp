@@ -11,6 +11,10 @@
 
 namespace {
 
+using player::builtInPlaylist;
+using player::Playback;
+using player::Player;
+
 // A player writing a real container, whose files the kernel refuses to let
 // grow past a size the test sets (RLIMIT_FSIZE): a write fails half-way, as
 // on a full disk.

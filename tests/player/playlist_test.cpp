@@ -14,6 +14,11 @@
 
 namespace {
 
+using player::builtInPlaylist;
+using player::encodedArtwork;
+using player::kArtworkSize;
+using player::Track;
+
 TEST(Playlist, HasArtworkInPNGAndJPEGThatDecodesAsDeclared) {
   const auto& playlist = builtInPlaylist();
   ASSERT_GE(playlist.size(), 4u);

@@ -20,6 +20,7 @@
 
 #include "platform/appkit/images/Image.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/hostile_images.h"
@@ -446,12 +447,11 @@ TEST_F(PlayerLinkTest, ALinkIntoAMountThatNeverAnswersIsNotFollowed) {
   // A read that follows the link gets stuck: the case is real.
   std::atomic<bool> returned{false};
   std::thread follower([&] {
-    const int fd = ::open((container / "playbackimage.dat").c_str(), O_RDONLY);
+    const foundation::FileDescriptor fd(
+        ::open((container / "playbackimage.dat").c_str(), O_RDONLY));
     char byte;
-    if (fd >= 0) {
-      [[maybe_unused]] const ssize_t n = ::read(fd, &byte, 1);
-      ::close(fd);
-    }
+    if (fd.valid()) [[maybe_unused]]
+      const ssize_t n = ::read(fd.get(), &byte, 1);
     returned = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
+
 class StalledMount {
  public:
   explicit StalledMount(std::string directory) : directory_(std::move(directory)) {
@@ -27,10 +29,10 @@ class StalledMount {
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       return;
     }
-    fd_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) return;
+    fd_ = foundation::FileDescriptor(open("/dev/fuse", O_RDWR | O_CLOEXEC));
+    if (!fd_.valid()) return;
     const std::string options =
-        "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+        "fd=" + std::to_string(fd_.get()) + ",rootmode=40000,user_id=0,group_id=0";
     if (mount("vesk-stalled", directory_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) !=
         0) {
       return;
@@ -44,7 +46,7 @@ class StalledMount {
     stop_ = true;
     if (server_.joinable()) server_.join();
     if (mounted_) umount2(directory_.c_str(), MNT_DETACH);
-    if (fd_ >= 0) close(fd_);
+    fd_.reset();
   }
   StalledMount(const StalledMount&) = delete;
   StalledMount& operator=(const StalledMount&) = delete;
@@ -90,15 +92,15 @@ class StalledMount {
     std::vector<char> message(sizeof header + length);
     std::memcpy(message.data(), &header, sizeof header);
     if (length) std::memcpy(message.data() + sizeof header, payload, length);
-    [[maybe_unused]] const ssize_t written = write(fd_, message.data(), message.size());
+    [[maybe_unused]] const ssize_t written = write(fd_.get(), message.data(), message.size());
   }
 
   void serve() {
     std::vector<char> buffer(1 << 20);
     while (!stop_) {
-      pollfd request{fd_, POLLIN, 0};
+      pollfd request{fd_.get(), POLLIN, 0};
       if (poll(&request, 1, 20) <= 0) continue;
-      const ssize_t n = read(fd_, buffer.data(), buffer.size());
+      const ssize_t n = read(fd_.get(), buffer.data(), buffer.size());
       if (n < static_cast<ssize_t>(sizeof(fuse_in_header))) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         return;  // the connection is gone
@@ -161,7 +163,7 @@ class StalledMount {
   }
 
   std::string directory_;
-  int fd_ = -1;
+  foundation::FileDescriptor fd_;
   bool mounted_ = false;
   std::atomic<bool> stop_{false};
   std::thread server_;

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/drawing/Appearance.h"
 #include "platform/appkit/drawing/GraphicsContext.h"
 
@@ -109,8 +109,8 @@ bool Control::performKeyEquivalent(const KeyEvent& event) {
 }
 
 bool Control::hasKeyboardFocus() const {
-  const auto shown = window();
-  return shown && shown->firstResponder().get() == this;
+  const auto shown = windowContext();
+  return shown && shown->isFirstResponder(*this);
 }
 
 double Control::focusRingRadius(const Rect& rect) const {

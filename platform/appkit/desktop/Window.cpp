@@ -41,17 +41,24 @@ Window::~Window() {
   DisplayCycle::shared().removeWindow(this);
   if (frameTimer_) frameTimer_->invalidate();
   if (toolTipTimer_) toolTipTimer_->invalidate();
-  if (contentView_) contentView_->window_.reset();
+  if (contentView_) {
+    contentView_->window_.reset();
+    contentView_->windowContext_.reset();
+  }
 }
 
 void Window::setContentView(const std::shared_ptr<View>& view) {
   if (view == contentView_) return;
-  if (contentView_) contentView_->window_.reset();
+  if (contentView_) {
+    contentView_->window_.reset();
+    contentView_->windowContext_.reset();
+  }
   mouseTarget_.reset();
   contentView_ = view;
   if (!contentView_) return;
   contentView_->removeFromSuperview();
   contentView_->window_ = weak_from_this();
+  contentView_->windowContext_ = weak_from_this();
   contentView_->setWantsLayer(true);
   contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
   contentView_->setNeedsDisplay(true);
@@ -269,6 +276,10 @@ bool Window::sendKeyEvent(const KeyEvent& event) {
   };
   const auto keep = contentView_;
   return equivalent(*keep);
+}
+
+bool Window::isFirstResponder(const View& view) const {
+  return firstResponder().get() == &view;
 }
 
 bool Window::makeFirstResponder(const std::shared_ptr<Control>& control) {
@@ -494,12 +505,13 @@ void Window::wakeForFrameAt(double when, double period) {
     frameTimer_->invalidate();
   }
   ++frameRequests_;
-  // Only a wake-up: the display cycle runs after every timer. It repeats
-  // when the wake-up after this one is a step further on.
+  // Only a wake-up: the display cycle runs after every timer. With a step
+  // length it repeats from its first firing on, however late this call came
+  // after the last step: a timer made again each step costs a wake-up more.
   const double delay = std::max(0.0, when - now);
-  const bool repeats = period > 0.0 && std::abs(delay - period) < kSlack;
-  frameTimer_ = foundation::Timer::schedule(
-      repeats ? period : delay, nullptr, [](foundation::Timer&) {}, repeats);
+  const auto wake = [](foundation::Timer&) {};
+  frameTimer_ = period > 0.0 ? foundation::Timer::scheduleRepeating(delay, period, nullptr, wake)
+                             : foundation::Timer::schedule(delay, nullptr, wake, false);
 }
 
 void Window::cancelFrameWakeUp() {

@@ -13,6 +13,7 @@
 #include "platform/appkit/Event.h"
 #include "platform/appkit/KeyEvent.h"
 #include "platform/appkit/View.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/desktop/MenuItem.h"
 #include "platform/appkit/desktop/Screen.h"
 #include "platform/appkit/desktop/WindowLevel.h"
@@ -41,12 +42,12 @@ class WindowSurface;
 // layer moved by an animation only as often as it reaches the next whole
 // device pixel; with nothing changing it asks for none. currentFrame() is the latest frame,
 // shown or not.
-class Window : public std::enable_shared_from_this<Window> {
+class Window : public std::enable_shared_from_this<Window>, public WindowContext {
  public:
   static constexpr double kFrameInterval = 1.0 / 60.0;
 
   Window();
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -63,7 +64,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<Screen> screen() const { return screen_; }
   void setScreen(std::shared_ptr<Screen> screen);
   // Device pixels per point: the screen's; 1.0 while on no screen.
-  double backingScaleFactor() const;
+  double backingScaleFactor() const override;
   // Puts the window on a screen of that density that no desktop shows, as
   // off-screen rendering and tests want.
   void setBackingScaleFactor(double scale);
@@ -72,10 +73,10 @@ class Window : public std::enable_shared_from_this<Window> {
   // current when drawing starts, on the host's dark panel. Its palette gives
   // the window's panel and tooltips; a change draws everything again at the
   // next frame, without touching what animates.
-  std::shared_ptr<Appearance> appearance() const { return appearance_; }
+  std::shared_ptr<Appearance> appearance() const override { return appearance_; }
   void setAppearance(std::shared_ptr<Appearance> appearance);
   // How its vibrant views meet the panel: added, unless the look is light.
-  quartz::VibrancyBlend vibrancyBlend() const;
+  quartz::VibrancyBlend vibrancyBlend() const override;
 
   // The location is in content view coordinates (y down). The second press
   // of a double click (clickCount 2) goes to the view under the pointer
@@ -125,6 +126,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool sendKeyEvent(const KeyEvent& event);
   // The control with the keyboard focus; null when none has it.
   std::shared_ptr<Control> firstResponder() const { return firstResponder_.lock(); }
+  bool isFirstResponder(const View& view) const override;
   // Null takes the focus away; a control that does not accept it is refused.
   bool makeFirstResponder(const std::shared_ptr<Control>& control);
   void selectNextKeyView();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/appkit/View.h"
+#include "platform/appkit/ViewNaming.h"
 #include "platform/appkit/layout/LayoutEngine.h"
 #include "platform/appkit/layout/LayoutText.h"
 
@@ -114,7 +115,7 @@ void LayoutConstraint::setConstant(double constant) {
   if (constant == constant_) return;
   constant_ = constant;
   if (engine_) engine_->constantChanged(*this);
-  if (auto view = holder()) view->layoutInputChanged();
+  if (auto view = holder()) view->setNeedsLayout(true);
 }
 
 void LayoutConstraint::setPriority(float priority) {
@@ -130,7 +131,7 @@ void LayoutConstraint::setPriority(float priority) {
   }
   priority_ = priority;
   if (engine_) engine_->priorityChanged(*this);
-  if (view) view->layoutInputChanged();
+  if (view) view->setNeedsLayout(true);
 }
 
 void LayoutConstraint::setActive(bool active) {

@@ -5,7 +5,8 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/appkit/desktop/Window.h"
+#include "platform/appkit/ViewNaming.h"
+#include "platform/appkit/WindowContext.h"
 #include "platform/appkit/layout/LayoutText.h"
 
 namespace appkit {
@@ -31,6 +32,16 @@ void addUnique(std::vector<const View*>& views, const View* view) {
   if (view && std::find(views.begin(), views.end(), view) == views.end()) views.push_back(view);
 }
 
+LayoutConstraintOrientation orientationOf(int axis) {
+  return static_cast<LayoutConstraintOrientation>(axis);
+}
+
+// Hugging or compression resistance, as the view has it now.
+float contentPriority(const View& view, int axis, bool compression) {
+  return compression ? view.contentCompressionResistancePriorityForOrientation(orientationOf(axis))
+                     : view.contentHuggingPriorityForOrientation(orientationOf(axis));
+}
+
 }  // namespace
 
 std::function<bool()> LayoutEngine::injectSolverFault;
@@ -51,7 +62,7 @@ void LayoutEngine::build(View& root) {
 
   std::vector<LayoutConstraint*> installed;
   for (const auto& record : records_) {
-    for (const auto& constraint : record.view->constraints_) installed.push_back(constraint.get());
+    for (const auto& constraint : record.view->constraints()) installed.push_back(constraint.get());
   }
   std::sort(installed.begin(), installed.end(),
             [](const LayoutConstraint* a, const LayoutConstraint* b) {
@@ -122,16 +133,16 @@ void LayoutEngine::addRecords(View& view, std::size_t parent) {
   record.view = &view;
   record.parent = parent;
   record.isRoot = index == 0;
-  record.keepsFrame =
-      view.translatesAutoresizing_ && !(record.isRoot && purpose_ == Purpose::Fitting);
+  record.keepsFrame = view.translatesAutoresizingMaskIntoConstraints() &&
+                      !(record.isRoot && purpose_ == Purpose::Fitting);
   indexOf_.emplace(&view, index);
-  for (const auto& subview : view.subviews_) addRecords(*subview, index);
+  for (const auto& subview : view.subviews()) addRecords(*subview, index);
   records_[index].subtreeEnd = records_.size();
 }
 
 void LayoutEngine::addFramePins(ViewRecord& record) {
   if (!record.keepsFrame) return;
-  const Rect frame = record.view->frame_;
+  const Rect frame = record.view->frame();
   if (!record.isRoot) {
     const ViewRecord& parent = records_[record.parent];
     record.framePins.emplace_back(attributeExpression(record, LayoutAttribute::Left) -
@@ -152,7 +163,7 @@ void LayoutEngine::addFramePins(ViewRecord& record) {
 bool LayoutEngine::frameChanged(const View& view) {
   ViewRecord* record = recordOf(&view);
   if (!record || !record->keepsFrame) return true;
-  const Rect frame = view.frame_;
+  const Rect frame = view.frame();
   std::vector<double> values;
   if (!record->isRoot) values = {frame.x(), frame.y()};
   values.push_back(frame.width());
@@ -199,8 +210,7 @@ void LayoutEngine::refreshContent(ViewRecord& record) {
     const bool compression = slot % 2 == 1;
     const double metric = axis == 0 ? size.width : size.height;
     const double oldMetric = axis == 0 ? content.size.width : content.size.height;
-    const float priority =
-        compression ? view.compressionResistancePriority_[axis] : view.huggingPriority_[axis];
+    const float priority = contentPriority(view, axis, compression);
     const float oldPriority = compression ? content.compression[axis] : content.hugging[axis];
     auto& solved = content.solved[slot];
     const bool wanted = metric >= 0.0;
@@ -223,8 +233,8 @@ void LayoutEngine::refreshContent(ViewRecord& record) {
   }
   content.size = size;
   for (int axis = 0; axis < 2; ++axis) {
-    content.hugging[axis] = view.huggingPriority_[axis];
-    content.compression[axis] = view.compressionResistancePriority_[axis];
+    content.hugging[axis] = contentPriority(view, axis, false);
+    content.compression[axis] = contentPriority(view, axis, true);
   }
 }
 
@@ -236,7 +246,10 @@ void LayoutEngine::addContent(ViewRecord& record, int slot, double metric, float
       layout::Expression(dimension) - metric,
       compression ? layout::Relation::GreaterOrEqual : layout::Relation::LessOrEqual, priority);
   const auto describeIt = [&] { return describeContent(record, slot, constraint); };
-  const bool added = tryAdd(constraint, describeIt, &record.view->contentConflictReported_);
+  // The view keeps whether its content's conflict was told, across engines.
+  bool reported = record.view->contentConflictReported();
+  const bool added = tryAdd(constraint, describeIt, &reported);
+  if (reported) record.view->setContentConflictReported();
   if (added) record.content.solved[slot] = constraint;
   record.content.leftOut[slot] = !added;
 }
@@ -369,11 +382,11 @@ void LayoutEngine::solve() {
 
 Rect LayoutEngine::frameOf(const View& view) const {
   const ViewRecord* record = recordOf(&view);
-  return record ? frameOf(*record) : view.frame_;
+  return record ? frameOf(*record) : view.frame();
 }
 
 Rect LayoutEngine::frameOf(const ViewRecord& record) const {
-  const Rect current = record.view->frame_;
+  const Rect current = record.view->frame();
   if (record.keepsFrame) return current;
   if (record.isRoot) {
     return Rect(current.x(), current.y(), record.width.value(), record.height.value());
@@ -392,7 +405,7 @@ double LayoutEngine::alignedToPixels(double value, double scale) {
 }
 
 Rect LayoutEngine::alignedFrameOf(const ViewRecord& record, double scale) const {
-  const Rect current = record.view->frame_;
+  const Rect current = record.view->frame();
   if (record.isRoot) {
     return Rect(current.x(), current.y(), alignedToPixels(record.width.value(), scale),
                 alignedToPixels(record.height.value(), scale));
@@ -406,25 +419,25 @@ Rect LayoutEngine::alignedFrameOf(const ViewRecord& record, double scale) const 
   Point parentOrigin{0.0, 0.0};
   for (const ViewRecord* parent = &records_[record.parent]; !parent->isRoot;
        parent = &records_[parent->parent]) {
-    parentOrigin.x += parent->view->frame_.x();
-    parentOrigin.y += parent->view->frame_.y();
+    parentOrigin.x += parent->view->frame().x();
+    parentOrigin.y += parent->view->frame().y();
   }
   return Rect(left - parentOrigin.x, top - parentOrigin.y, right - left, bottom - top);
 }
 
-bool LayoutEngine::assignFrames(View& from, View& root) {
+bool LayoutEngine::assignFrames(View& from, const View& root) {
   auto it = indexOf_.find(&from);
   if (it == indexOf_.end()) return true;
-  const auto window = root.window();
+  const auto window = root.windowContext();
   const double windowScale = window ? window->backingScaleFactor() : 1.0;
   const double scale = windowScale > 0.0 ? windowScale : 1.0;
   for (std::size_t i = it->second, end = records_[i].subtreeEnd; i < end; ++i) {
     ViewRecord& record = records_[i];
     if (!record.keepsFrame) {
       record.view->setFrame(alignedFrameOf(record, scale));
-      if (root.layoutEngine_.get() != this) return false;
+      if (!root.holdsLayoutEngine(this)) return false;
     }
-    record.view->needsLayout_ = false;
+    record.view->setNeedsLayout(false);
   }
   return true;
 }
@@ -519,7 +532,7 @@ std::vector<LayoutEngine::Described> LayoutEngine::requiredConstraints() const {
     static const char* const kPinNames[] = {"x", "y", "width", "height"};
     const std::size_t firstName = record.isRoot ? 2 : 0;
     for (std::size_t i = 0; i < record.framePins.size(); ++i) {
-      const Rect frame = record.view->frame_;
+      const Rect frame = record.view->frame();
       const double values[] = {frame.x(), frame.y(), frame.width(), frame.height()};
       required.push_back({record.framePins[i],
                           describeView(record.view) +
@@ -595,8 +608,7 @@ LayoutEngine::Described LayoutEngine::describeContent(const ViewRecord& record, 
   const bool compression = slot % 2 == 1;
   const View& view = *record.view;
   const double metric = -solved.expression().constant;
-  const float priority =
-      compression ? view.compressionResistancePriority_[axis] : view.huggingPriority_[axis];
+  const float priority = contentPriority(view, axis, compression);
   std::string text = describeView(&view) + (axis == 0 ? ".width" : ".height") +
                      (compression ? " >= " : " <= ") + layoutNumberText(metric) +
                      (compression ? " (compression resistance" : " (content hugging");

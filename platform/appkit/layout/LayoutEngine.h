@@ -61,9 +61,9 @@ class LayoutEngine {
   // Sets the frames of `from` and every view below it, parents first, each
   // edge rounded to the nearest device pixel of the root's window (scale 1
   // with no window); the solver's values stay exact. False
-  // when a frame callback changed the tree (`root`'s engine is no longer this
-  // one) and the rest was left for the next pass.
-  bool assignFrames(View& from, View& root);
+  // when a frame callback changed the tree (`root` holds this engine no
+  // longer) and the rest was left for the next pass.
+  bool assignFrames(View& from, const View& root);
 
   // Tests only: when set, asked before each change to the solver; true makes
   // that change fail as an internal solver error would.

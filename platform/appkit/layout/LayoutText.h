@@ -1,15 +1,11 @@
 #pragma once
 
-// How the layout code words its messages: constraint descriptions, conflict
-// reports and programmer errors.
+// How the layout code words its numbers and priorities in messages:
+// constraint descriptions, conflict reports and programmer errors (views are
+// named by describeView, ViewNaming.h).
 #include <string>
 
 namespace appkit {
-
-class View;
-
-// A view's identifier, or its class and address when it has none.
-std::string describeView(const View* view);
 
 // The shortest form that reads back as the same value, with a full stop as
 // the decimal separator whatever the locale.

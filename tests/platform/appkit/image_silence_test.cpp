@@ -15,6 +15,7 @@
 #include "platform/appkit/images/Image.h"
 #include "platform/appkit/images/ImageDecodeWorker.h"
 #include "platform/appkit/images/ImageDecoder.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/hostile_images.h"
 
@@ -27,14 +28,13 @@ std::string stderrOf(Body body) {
   EXPECT_TRUE(dir.isValid());
   const std::string path = dir.filePath("stderr").toStdString();
   std::fflush(stderr);
-  const int saved = ::dup(2);
+  const foundation::FileDescriptor saved(::dup(2));
   std::FILE* capture = std::fopen(path.c_str(), "w");
   EXPECT_NE(capture, nullptr);
   ::dup2(::fileno(capture), 2);
   body();
   std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
+  ::dup2(saved.get(), 2);
   std::fclose(capture);
   std::ifstream file(path);
   std::ostringstream text;

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "platform/appkit/desktop/Workspace.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/NumberText.h"
 
 namespace appkit {
@@ -306,31 +307,28 @@ class DeafBus {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toLocal8Bit();
-    listening_ = fd_ >= 0 && std::size_t(bytes.size()) < sizeof address.sun_path;
+    listening_ = fd_.valid() && std::size_t(bytes.size()) < sizeof address.sun_path;
     if (!listening_) return;
     std::copy(bytes.begin(), bytes.end(), address.sun_path);
-    listening_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(fd_, 16) == 0;
+    listening_ =
+        bind(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        listen(fd_.get(), 16) == 0;
   }
-  ~DeafBus() { hangUp(); }
   DeafBus(const DeafBus&) = delete;
   DeafBus& operator=(const DeafBus&) = delete;
 
   bool listening() const { return listening_; }
   // Whether a caller has connected and waits for an answer.
   bool called() const {
-    pollfd request{fd_, POLLIN, 0};
-    return fd_ >= 0 && poll(&request, 1, 0) == 1;
+    pollfd request{fd_.get(), POLLIN, 0};
+    return fd_.valid() && poll(&request, 1, 0) == 1;
   }
   // Closes the socket: callers waiting for their answer see the connection
   // reset, and later ones are refused.
-  void hangUp() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
+  void hangUp() { fd_.reset(); }
 
  private:
-  int fd_;
+  foundation::FileDescriptor fd_;
   bool listening_ = false;
 };
 

@@ -13,9 +13,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
 
 namespace fs = std::filesystem;
+using foundation::FileDescriptor;
 using foundation::FileManager;
 using foundation::URL;
 
@@ -175,9 +177,9 @@ TEST_F(FileManagerTest, RefusesDevicesAndFilesOfAnotherUser) {
   // A device node of our own in the folder, the null device: it would read as
   // empty data were it taken for a file.
   ASSERT_EQ(mknod((dir / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
-  const int probe = ::open((dir / "device").c_str(), O_RDONLY | O_NONBLOCK);
-  if (probe < 0) GTEST_SKIP() << "device nodes cannot be opened here (nodev)";
-  ::close(probe);
+  if (!FileDescriptor(::open((dir / "device").c_str(), O_RDONLY | O_NONBLOCK)).valid()) {
+    GTEST_SKIP() << "device nodes cannot be opened here (nodev)";
+  }
   write(dir / "theirs", "{\"a\":1}");
   ASSERT_EQ(chown((dir / "theirs").c_str(), kOtherUser, kOtherUser), 0);
   for (const char* name : {"device", "theirs"}) {

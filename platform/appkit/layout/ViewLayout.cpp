@@ -1,4 +1,5 @@
-// The layout half of View: constraints, content priorities and the passes
+// The layout half of View, kept on the layout floor beside the engine and the
+// constraints it works with: constraints, content priorities and the passes
 // that turn the solver's values into frames. The solver of a tree lives on
 // its topmost view and is built at the first layout; after that constraint
 // changes go into it incrementally, and only a change in the tree's shape
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/appkit/View.h"
+#include "platform/appkit/ViewNaming.h"
 #include "platform/appkit/layout/LayoutConstraint.h"
 #include "platform/appkit/layout/LayoutEngine.h"
 #include "platform/appkit/layout/LayoutText.h"
@@ -24,6 +26,10 @@ int axis(LayoutConstraintOrientation orientation) {
 }
 
 }  // namespace
+
+void View::LayoutEngineDeleter::operator()(LayoutEngine* engine) const {
+  delete engine;
+}
 
 View& View::layoutRoot() {
   View* view = this;
@@ -113,7 +119,10 @@ void View::setContentCompressionResistancePriority(float priority,
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
   if (!constraint || constraint->holder().get() == this) return;
-  requireSharedOwner(nullptr, constraint.get());
+  if (weak_from_this().expired()) {
+    throwWithoutSharedOwner("cannot install the constraint " + constraint->description() + " on ",
+                            "constraints");
+  }
   auto first = constraint->firstItem();
   auto second = constraint->secondItem();
   const bool needsSecond = constraint->secondAttribute() != LayoutAttribute::NotAnAttribute;
@@ -151,16 +160,11 @@ void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint)
   layoutInputChanged();
 }
 
-void View::setNeedsLayout(bool needsLayout) {
-  needsLayout_ = needsLayout;
-  if (needsLayout) layoutRoot().needsLayout_ = true;
-}
-
 void View::layoutSubtreeIfNeeded() {
   View& root = layoutRoot();
   const auto keepAlive = root.weak_from_this().lock();  // a frame callback may drop the tree
   if (!root.layoutEngine_) {
-    root.layoutEngine_ = std::make_unique<LayoutEngine>(root, LayoutEngine::Purpose::Layout);
+    root.layoutEngine_.reset(new LayoutEngine(root, LayoutEngine::Purpose::Layout));
   }
   root.layoutEngine_->solve();
   // Parents first, so that each view hears of its new size before its
