@@ -1,6 +1,7 @@
 #include "platform/appkit/ViewRendering.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include <QPainter>
 
@@ -20,6 +21,9 @@ using AppearancePtr = std::shared_ptr<Appearance>;
 // view's own coordinates.
 void drawOwnContent(View& view, GraphicsContext& context, const AppearancePtr& appearance,
                     const Rect& dirty) {
+  // A plain view draws nothing of its own (View::drawRect is empty): no
+  // state to save and clip for it, in every frame that passes over it.
+  if (typeid(view) == typeid(View)) return;
   const Rect bounds = view.bounds();
   if (bounds.isEmpty()) return;
   Rect own = dirty.intersection(bounds);

@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -37,9 +38,13 @@ void RunLoop::setMain(std::shared_ptr<RunLoop> runLoop) {
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
+  if (timer) addTimer(timer, timer->interval_);
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, double delay) {
   if (!timer || !timer->isValid()) return;
   timer->runLoop_ = this;
-  timer->fireTime_ = now() + timer->interval_;
+  timer->fireTime_ = now() + std::max(0.0, delay);
   scheduleTimer(timer);
 }
 

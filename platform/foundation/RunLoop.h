@@ -22,6 +22,9 @@ class RunLoop {
 
   // Schedules a timer to fire one interval from now.
   void addTimer(const std::shared_ptr<Timer>& timer);
+  // The same, first firing `delay` from now (a repeating timer then keeps
+  // its interval from there).
+  void addTimer(const std::shared_ptr<Timer>& timer, double delay);
 
   // Where other threads hand this loop work to be done on its own thread. A
   // worker keeps this queue, never the loop, which may go first.

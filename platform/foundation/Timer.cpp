@@ -18,6 +18,13 @@ std::shared_ptr<Timer> Timer::schedule(double interval, std::shared_ptr<void> ta
   return timer;
 }
 
+std::shared_ptr<Timer> Timer::scheduleRepeating(double delay, double interval,
+                                                std::shared_ptr<void> target, Action action) {
+  auto timer = std::make_shared<Timer>(Key(), interval, std::move(target), std::move(action), true);
+  RunLoop::main().addTimer(timer, delay);
+  return timer;
+}
+
 void Timer::fire() {
   if (!valid_) return;
   // Keep the timer and its target alive through the call even if the action

@@ -29,6 +29,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
   // The same with the target kept as an opaque owner and the call as a function.
   static std::shared_ptr<Timer> schedule(double interval, std::shared_ptr<void> target,
                                          Action action, bool repeats);
+  // A repeating timer whose first firing is `delay` from now, and every
+  // interval after it: a rhythm that need not start a whole interval away.
+  static std::shared_ptr<Timer> scheduleRepeating(double delay, double interval,
+                                                  std::shared_ptr<void> target, Action action);
 
   double timeInterval() const { return interval_; }
   bool repeats() const { return repeats_; }

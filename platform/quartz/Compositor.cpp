@@ -16,6 +16,19 @@ struct LayerCache {
   static void displayed(Layer& layer) { layer.needsDisplayRect_ = Rect(); }
 };
 
+// What a frame's damage leaves out: a layer whose subtree lies wholly
+// outside the damage's bounding rectangle is not drawn at all, before any of
+// the painter's state is saved for it (its pixels would all be clipped away).
+struct FrameCulling {
+  const Compositor::Snapshots& snapshots;
+  QRectF damage;  // the bounding rectangle, in the frame
+  bool skips(const Layer& layer) const {
+    const Compositor::Snapshot* shown = Compositor::find(snapshots, &layer);
+    // A point more on each side: no edge drawn smooth reaches past that.
+    return shown && !shown->subtreeRect.adjusted(-1, -1, 1, 1).intersects(damage);
+  }
+};
+
 namespace {
 std::uint64_t rasterizationCount = 0;
 
@@ -46,15 +59,20 @@ std::size_t bitmapBytes(const Layer& layer, double scale) {
   return bytes > static_cast<double>(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(bytes);
 }
 
-void drawLayer(Layer& layer, QPainter& painter);
+void drawLayer(Layer& layer, QPainter& painter, const FrameCulling* culling);
 
 // The layer's content and sublayers, in its own space. Content is cut off
 // at the bounds only where the layer masks: a view's subviews without layers
 // of their own draw into it, and may reach beyond it.
-void drawContentAndSublayers(Layer& layer, QPainter& painter) {
+void drawContentAndSublayers(Layer& layer, QPainter& painter, const FrameCulling* culling) {
   const QRectF bounds = boundsRect(layer);
-  painter.save();
-  if (layer.masksToBounds()) painter.setClipRect(bounds, Qt::IntersectClip);
+  // Only a mask changes the painter here; the delegate and each sublayer
+  // restore what they change themselves.
+  const bool masks = layer.masksToBounds();
+  if (masks) {
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+  }
   if (LayerDelegate* delegate = layer.delegate()) {
     // Unclipped, a delegate draws what it likes; the dirty rectangle is then
     // the layer's bounds grown without limit.
@@ -69,8 +87,8 @@ void drawContentAndSublayers(Layer& layer, QPainter& painter) {
       painter.restore();
     }
   }
-  for (const auto& sublayer : layer.sublayers()) drawLayer(*sublayer, painter);
-  painter.restore();
+  for (const auto& sublayer : layer.sublayers()) drawLayer(*sublayer, painter, culling);
+  if (masks) painter.restore();
 }
 
 bool sublayersAnimate(Layer& layer) {
@@ -101,7 +119,7 @@ const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
                            QPainter::SmoothPixmapTransform);
     painter.translate(-layer.bounds().x(), -layer.bounds().y());
     painter.setClipRect(boundsRect(layer));
-    drawContentAndSublayers(layer, painter);
+    drawContentAndSublayers(layer, painter, nullptr);
   }
   cachedScale = scale;
   cachedVersion = version;
@@ -109,8 +127,9 @@ const QImage* rasterBitmap(Layer& layer, QImage& bitmap, double& cachedScale,
   return &bitmap;
 }
 
-void drawLayer(Layer& layer, QPainter& painter) {
+void drawLayer(Layer& layer, QPainter& painter, const FrameCulling* culling) {
   if (layer.isHidden() || layer.opacity() <= 0.0f) return;
+  if (culling && culling->skips(layer)) return;
   painter.save();
   painter.setTransform(localToParent(layer, painter.device()->devicePixelRatioF()), true);
   painter.setOpacity(painter.opacity() * layer.opacity());
@@ -124,11 +143,11 @@ void drawLayer(Layer& layer, QPainter& painter) {
     drawVibrant(painter, boundsRect(layer), layer.vibrancyBlend(), *raster);
   } else if (layer.isVibrant()) {
     drawVibrant(painter, boundsRect(layer), layer.vibrancyBlend(),
-                [&](QPainter& group) { drawContentAndSublayers(layer, group); });
+                [&](QPainter& group) { drawContentAndSublayers(layer, group, nullptr); });
   } else if (raster) {
     painter.drawImage(boundsRect(layer), *raster);
   } else {
-    drawContentAndSublayers(layer, painter);
+    drawContentAndSublayers(layer, painter, culling);
   }
   LayerCache::displayed(layer);
   painter.restore();
@@ -138,6 +157,15 @@ void clearPendingDisplay(Layer& layer) {
   LayerCache::displayed(layer);
   for (const auto& sublayer : layer.sublayers()) clearPendingDisplay(*sublayer);
 }
+
+void drawTreeCulled(Layer& root, QPainter& painter, const FrameCulling* culling) {
+  painter.save();
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+  drawLayer(root, painter, culling);
+  painter.restore();
+  clearPendingDisplay(root);
+}
 }  // namespace
 
 std::uint64_t Compositor::rasterizations() {
@@ -145,12 +173,14 @@ std::uint64_t Compositor::rasterizations() {
 }
 
 void Compositor::drawTree(Layer& root, QPainter& painter) {
-  painter.save();
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
-  drawLayer(root, painter);
-  painter.restore();
-  clearPendingDisplay(root);
+  drawTreeCulled(root, painter, nullptr);
+}
+
+const Compositor::Snapshot* Compositor::find(const Snapshots& snapshots, const Layer* layer) {
+  const auto at = std::lower_bound(
+      snapshots.begin(), snapshots.end(), layer,
+      [](const Snapshot& snapshot, const Layer* key) { return snapshot.key < key; });
+  return at != snapshots.end() && at->key == layer ? &*at : nullptr;
 }
 
 void Compositor::setBackgroundColor(const QColor& color) {
@@ -159,10 +189,11 @@ void Compositor::setBackgroundColor(const QColor& color) {
   backgroundChanged_ = true;
 }
 
-void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
-                               double scale, QRegion& damage, Snapshots& taken) const {
-  if (layer.isHidden() || layer.opacity() <= 0.0f) return;
+QRectF Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
+                                 double scale, QRegion& damage, Snapshots& taken) const {
+  if (layer.isHidden() || layer.opacity() <= 0.0f) return QRectF();
   Snapshot now;
+  now.key = &layer;
   now.layer = layer.weak_from_this();
   now.toFrame = localToParent(layer, scale) * parentToFrame;
   now.rect = now.toFrame.mapRect(boundsRect(layer)).intersected(clip);
@@ -172,53 +203,56 @@ void Compositor::collectDamage(Layer& layer, const QTransform& parentToFrame, co
   now.rasterized = layer.shouldRasterize();
   now.rasterizationScale = layer.rasterizationScale();
 
-  const auto before = snapshots_.find(&layer);
-  const bool same = before != snapshots_.end() && !before->second.layer.expired() &&
-                    before->second.toFrame == now.toFrame && before->second.rect == now.rect &&
-                    before->second.opacity == now.opacity &&
-                    before->second.vibrant == now.vibrant && before->second.blend == now.blend &&
-                    before->second.rasterized == now.rasterized &&
-                    before->second.rasterizationScale == now.rasterizationScale;
+  const Snapshot* before = find(snapshots_, &layer);
+  const bool same = before && !before->layer.expired() && before->toFrame == now.toFrame &&
+                    before->rect == now.rect && before->opacity == now.opacity &&
+                    before->vibrant == now.vibrant && before->blend == now.blend &&
+                    before->rasterized == now.rasterized &&
+                    before->rasterizationScale == now.rasterizationScale;
   if (!same) {
     damage += alignedRegion(now.rect);
-    if (before != snapshots_.end()) damage += alignedRegion(before->second.rect);
+    if (before) damage += alignedRegion(before->rect);
   } else if (layer.needsDisplay()) {
     const Rect r = layer.needsDisplayRect();
     damage += alignedRegion(
         now.toFrame.mapRect(QRectF(r.x(), r.y(), r.width(), r.height())).intersected(clip));
   }
   const QRectF subClip = layer.masksToBounds() ? clip.intersected(now.rect) : clip;
+  QRectF subtree = now.rect;
   for (const auto& sublayer : layer.sublayers()) {
-    collectDamage(*sublayer, now.toFrame, subClip, scale, damage, taken);
+    subtree |= collectDamage(*sublayer, now.toFrame, subClip, scale, damage, taken);
   }
-  taken.emplace(&layer, std::move(now));
+  now.subtreeRect = subtree;
+  taken.push_back(std::move(now));
+  return subtree;
 }
 
 QRegion Compositor::damageSince(Layer& root, Size size, double scale, Snapshots& taken) const {
   const QRectF whole(0, 0, size.width, size.height);
-  if (backgroundChanged_ || frame_.isNull() || size != frameSize_ || scale != frameScale_) {
-    QRegion ignored;
-    collectDamage(root, QTransform(), whole, scale, ignored, taken);
-    return alignedRegion(whole);
-  }
+  taken.clear();
   QRegion damage;
   collectDamage(root, QTransform(), whole, scale, damage, taken);
+  std::sort(taken.begin(), taken.end(),
+            [](const Snapshot& a, const Snapshot& b) { return a.key < b.key; });
+  if (backgroundChanged_ || frame_.isNull() || size != frameSize_ || scale != frameScale_) {
+    return alignedRegion(whole);
+  }
   // Layers that were shown and are no longer.
-  for (const auto& [layer, snapshot] : snapshots_) {
-    if (!taken.count(layer) || snapshot.layer.expired()) damage += alignedRegion(snapshot.rect);
+  for (const Snapshot& snapshot : snapshots_) {
+    if (!find(taken, snapshot.key) || snapshot.layer.expired()) {
+      damage += alignedRegion(snapshot.rect);
+    }
   }
   return damage & alignedRegion(whole);
 }
 
 bool Compositor::needsFrame(Layer& root, Size size, double scale) {
-  Snapshots taken;
-  return !damageSince(root, size, scale, taken).isEmpty();
+  return !damageSince(root, size, scale, taken_).isEmpty();
 }
 
 bool Compositor::renderFrame(Layer& root, Size size, double scale) {
-  Snapshots taken;
-  const QRegion damage = damageSince(root, size, scale, taken);
-  snapshots_ = std::move(taken);
+  const QRegion damage = damageSince(root, size, scale, taken_);
+  snapshots_.swap(taken_);
   lastDamage_ = damage;
   if (damage.isEmpty()) return false;
 
@@ -237,7 +271,8 @@ bool Compositor::renderFrame(Layer& root, Size size, double scale) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(0, 0, size.width, size.height), background_);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    drawTree(root, painter);
+    const FrameCulling culling{snapshots_, damage.boundingRect()};
+    drawTreeCulled(root, painter, &culling);
   }
   ++framesProduced_;
   return true;

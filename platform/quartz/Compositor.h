@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -57,28 +57,36 @@ class Compositor {
   static void drawTree(Layer& root, QPainter& painter);
 
  private:
+  friend struct FrameCulling;
   struct Snapshot {
+    const Layer* key = nullptr;
     std::weak_ptr<Layer> layer;
     QTransform toFrame;
-    QRectF rect;  // in the frame, cut by the masks above
+    QRectF rect;         // in the frame, cut by the masks above
+    QRectF subtreeRect;  // the same for the layer and every layer shown below it
     float opacity = 1.0f;
     bool vibrant = false;
     VibrancyBlend blend = VibrancyBlend::PlusLighter;
     bool rasterized = false;
     double rasterizationScale = 1.0;
   };
-  using Snapshots = std::unordered_map<const Layer*, Snapshot>;
+  // Sorted by key once taken; kept from frame to frame, so that a frame
+  // allocates nothing for them.
+  using Snapshots = std::vector<Snapshot>;
+  static const Snapshot* find(const Snapshots& snapshots, const Layer* layer);
 
   // The damage of `layer` and its subtree against the last frame, in points;
-  // `taken` receives how each visible layer stands now.
-  void collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
-                     double scale, QRegion& damage, Snapshots& taken) const;
+  // `taken` receives how each visible layer stands now. Answers where the
+  // subtree lies in the frame.
+  QRectF collectDamage(Layer& layer, const QTransform& parentToFrame, const QRectF& clip,
+                       double scale, QRegion& damage, Snapshots& taken) const;
   QRegion damageSince(Layer& root, Size size, double scale, Snapshots& taken) const;
 
   QColor background_ = Qt::transparent;
   QImage frame_;
   QRegion lastDamage_;
   Snapshots snapshots_;
+  Snapshots taken_;
   Size frameSize_;
   double frameScale_ = 0.0;
   std::uint64_t framesProduced_ = 0;

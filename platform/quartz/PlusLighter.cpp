@@ -27,11 +27,13 @@ void drawVibrant(QPainter& painter, const QRectF& bounds, VibrancyBlend blend,
 
 void drawVibrant(QPainter& painter, const QRectF& bounds, VibrancyBlend blend,
                  const QImage& image) {
-  painter.save();
+  // Only the mode changes: set back by hand, without saving the painter's
+  // whole state for it.
+  const QPainter::CompositionMode before = painter.compositionMode();
   painter.setCompositionMode(blend == VibrancyBlend::Multiply ? QPainter::CompositionMode_Multiply
                                                               : QPainter::CompositionMode_Plus);
   painter.drawImage(bounds, image);
-  painter.restore();
+  painter.setCompositionMode(before);
 }
 
 }  // namespace quartz

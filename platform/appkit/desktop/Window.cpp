@@ -505,12 +505,13 @@ void Window::wakeForFrameAt(double when, double period) {
     frameTimer_->invalidate();
   }
   ++frameRequests_;
-  // Only a wake-up: the display cycle runs after every timer. It repeats
-  // when the wake-up after this one is a step further on.
+  // Only a wake-up: the display cycle runs after every timer. With a step
+  // length it repeats from its first firing on, however late this call came
+  // after the last step: a timer made again each step costs a wake-up more.
   const double delay = std::max(0.0, when - now);
-  const bool repeats = period > 0.0 && std::abs(delay - period) < kSlack;
-  frameTimer_ = foundation::Timer::schedule(
-      repeats ? period : delay, nullptr, [](foundation::Timer&) {}, repeats);
+  const auto wake = [](foundation::Timer&) {};
+  frameTimer_ = period > 0.0 ? foundation::Timer::scheduleRepeating(delay, period, nullptr, wake)
+                             : foundation::Timer::schedule(delay, nullptr, wake, false);
 }
 
 void Window::cancelFrameWakeUp() {

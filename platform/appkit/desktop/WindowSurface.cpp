@@ -97,11 +97,36 @@ void WindowSurface::endMove() {
   moveAsked_ = false;
 }
 
+namespace {
+// A region of points in the device pixels of a frame at `scale`.
+QRegion devicePixels(const QRegion& points, double scale) {
+  if (scale == 1.0) return points;
+  QRegion pixels;
+  for (const QRect& rect : points) {
+    pixels += QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+  }
+  return pixels;
+}
+}  // namespace
+
 void WindowSurface::present(const QImage& frame, const QRegion& damage) {
   if (!isExposed() || frame.isNull()) return;
   const QRect whole(QPoint(0, 0), size());
-  if (backingStore_.size() != size()) backingStore_.resize(size());
   const QRegion region = damage.isEmpty() ? QRegion(whole) : damage & whole;
+  if (presenterMadeFor_ != winId() && X11WindowHints::isX11()) {
+    presenterMadeFor_ = winId();
+    if (!depthAsked_ || depthAsked_->window != presenterMadeFor_) {
+      if (depthAsked_) X11FramePresenter::forget(*depthAsked_);
+      depthAsked_ = X11FramePresenter::askDepth(presenterMadeFor_);
+    }
+    presenter_ = depthAsked_ ? X11FramePresenter::forWindow(*depthAsked_) : nullptr;
+    depthAsked_.reset();
+  }
+  if (presenter_) {
+    presenter_->present(frame, devicePixels(region, frame.devicePixelRatio()));
+    return;
+  }
+  if (backingStore_.size() != size()) backingStore_.resize(size());
   backingStore_.beginPaint(region);
   {
     QPainter painter(backingStore_.paintDevice());
@@ -125,6 +150,17 @@ void WindowSurface::announceAccessibilityChanges() {
     accessible->announceChanges(
         [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); });
   }
+}
+
+WindowSurface::~WindowSurface() {
+  if (depthAsked_) X11FramePresenter::forget(*depthAsked_);
+}
+
+void WindowSurface::showEvent(QShowEvent* event) {
+  // Asked now, the depth's answer comes back while the window maps, and the
+  // first frame need not wait for it.
+  if (!presenter_ && !depthAsked_ && handle()) depthAsked_ = X11FramePresenter::askDepth(winId());
+  QWindow::showEvent(event);
 }
 
 void WindowSurface::exposeEvent(QExposeEvent*) {

@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QRegion>
 #include <QWindow>
+#include <memory>
+#include <optional>
 
 #include "platform/appkit/desktop/WindowLevel.h"
+#include "platform/appkit/desktop/X11FramePresenter.h"
 
 namespace appkit {
 
@@ -19,6 +22,7 @@ class Window;
 class WindowSurface : public QWindow {
  public:
   WindowSurface(appkit::Window& owner, bool frameless, bool translucent);
+  ~WindowSurface() override;
 
   // Before the surface is first shown: where it stays among the desktop's
   // windows, whether it is a widget on the desktop and whether it is a
@@ -46,7 +50,9 @@ class WindowSurface : public QWindow {
   // A point of the window (points) on the screen.
   QPoint mapToScreen(QPointF local) const;
 
-  // Copies the damaged part (in points) of the frame onto the desktop.
+  // Copies the damaged part (in points) of the frame onto the desktop: on
+  // X11 straight from the frame (X11FramePresenter), elsewhere through a
+  // backing store.
   void present(const QImage& frame, const QRegion& damage);
   appkit::Window& owner() const { return owner_; }
   // Tells screen readers, when one listens, what the last frame changed.
@@ -56,6 +62,7 @@ class WindowSurface : public QWindow {
   QAccessibleInterface* accessibleRoot() const override;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void exposeEvent(QExposeEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +77,12 @@ class WindowSurface : public QWindow {
   // Qualified: inside a QWindow, "Window" names a kind of surface.
   appkit::Window& owner_;
   QBackingStore backingStore_;
+  // Made at the first frame the window shows, from the depth asked as it
+  // was shown, and again should the native window change; none where the
+  // backing store must do.
+  std::unique_ptr<X11FramePresenter> presenter_;
+  std::optional<X11FramePresenter::DepthQuery> depthAsked_;
+  WId presenterMadeFor_ = 0;
   bool moveAsked_ = false;
   bool fixedSizeUtility_ = false;
 };

@@ -207,6 +207,10 @@ bool X11WindowHints::isX11() {
   return x11Connection() != nullptr;
 }
 
+xcb_connection_t* X11WindowHints::connection() {
+  return x11Connection();
+}
+
 bool X11WindowHints::startMove(std::uintptr_t window, int rootX, int rootY) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return false;

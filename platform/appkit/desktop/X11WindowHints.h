@@ -5,6 +5,7 @@
 #include <utility>
 
 class QIcon;
+struct xcb_connection_t;
 
 namespace appkit {
 
@@ -29,6 +30,8 @@ class X11WindowHints {
   static std::optional<bool> isCovered(std::uintptr_t window);
   // Whether the application runs on X11.
   static bool isX11();
+  // The application's X connection; null off X11.
+  static xcb_connection_t* connection();
   // The window's _NET_WM_ICON, in every size `icon` has, each size converted
   // and sent on its own, a band of rows at a time: Qt's own gathers every
   // size converted into one list first, over a megabyte at a moment for a

@@ -27,6 +27,14 @@ std::shared_ptr<PaintView> swatch(const Rect& frame, std::shared_ptr<QColor> col
   });
 }
 
+// Moves `layer` `points` to the left over `seconds`, from now.
+void startMove(quartz::Layer& layer, double points, double seconds) {
+  auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
+  pass->setToValue(quartz::Transform3D::makeTranslation(-points, 0, 0));
+  pass->setDuration(seconds);
+  layer.addAnimation(pass, "transform");
+}
+
 struct Shown {
   Shown() {
     window->setFrame(Rect(0, 0, 40, 20));
@@ -99,12 +107,7 @@ TEST(DisplayCycleTest, AMoveIsDrawnOnceForEachDevicePixelItReachesAndStopsAfter)
     shown.box->setWantsLayer(true);
     shown.time.loop->advanceBy(0.1);  // the frame at the new density
     const auto requestsBefore = shown.window->frameRequests();
-    RunLoop::deliver([&] {
-      auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
-      pass->setToValue(quartz::Transform3D::makeTranslation(-10, 0, 0));
-      pass->setDuration(1.0);
-      shown.box->layer()->addAnimation(pass, "transform");
-    });
+    RunLoop::deliver([&] { startMove(*shown.box->layer(), 10, 1.0); });
     const auto before = shown.window->framesProduced();
     shown.time.loop->advanceBy(0.5);
     EXPECT_EQ(shown.window->framesProduced() - before, static_cast<std::uint64_t>(5 * scale));
@@ -126,6 +129,35 @@ TEST(DisplayCycleTest, AMoveIsDrawnOnceForEachDevicePixelItReachesAndStopsAfter)
   }
 }
 
+// A pass that starts just after another frame waits for the frame interval
+// first, and a busy desktop's timers fire late: the steps still come from
+// one repeating timer, not from a timer made anew each step.
+TEST(DisplayCycleTest, APassKeepsOneTimerWhenItStartsOffStepAndItsWakeUpsComeLate) {
+  Shown shown;
+  shown.box->setWantsLayer(true);
+  shown.time.loop->advanceBy(0.1);
+  RunLoop::deliver([&] { shown.box->setNeedsDisplay(true); });  // a frame now
+  shown.time.loop->advanceBy(0.005);
+  const double start = shown.time.now();
+  const auto requestsBefore = shown.window->frameRequests();
+  const auto framesBefore = shown.window->framesProduced();
+  RunLoop::deliver([&] {
+    startMove(*shown.box->layer(), 10, 1.0);
+    shown.box->setNeedsDisplay(true);  // too soon after the last frame
+  });
+  shown.time.loop->advanceBy(0.02);  // the held-back frame, on time
+  for (int step = 1; step <= 5; ++step) {
+    const double late = start + step * 0.1 + 0.002;
+    shown.time.clock->setMonotonicNow(late);
+    shown.time.loop->runUntil(late);
+  }
+  // The frame held back for the interval, then one for each step.
+  EXPECT_EQ(shown.window->framesProduced() - framesBefore, 6u);
+  EXPECT_EQ(shown.window->frameRequests() - requestsBefore, 2u)
+      << "the held-back frame's wake-up, then one timer for the pass";
+  EXPECT_EQ(shown.pixel(6, 10), QColor(Qt::red)) << "5 points left of its place";
+}
+
 // A move faster than 60 device pixels a second (80 at scale 4) is still
 // drawn, and wakes the loop, at most 60 times a second.
 TEST(DisplayCycleTest, AFastMoveComesAtMostSixtyFramesASecond) {
@@ -133,12 +165,7 @@ TEST(DisplayCycleTest, AFastMoveComesAtMostSixtyFramesASecond) {
   shown.window->setBackingScaleFactor(4.0);
   shown.box->setWantsLayer(true);
   shown.time.loop->advanceBy(0.1);
-  RunLoop::deliver([&] {
-    auto pass = quartz::BasicAnimation::animationWithKeyPath("transform");
-    pass->setToValue(quartz::Transform3D::makeTranslation(-10, 0, 0));
-    pass->setDuration(0.5);
-    shown.box->layer()->addAnimation(pass, "transform");
-  });
+  RunLoop::deliver([&] { startMove(*shown.box->layer(), 10, 0.5); });
   const auto before = shown.window->framesProduced();
   shown.time.loop->advanceBy(0.25);
   const auto frames = shown.window->framesProduced() - before;

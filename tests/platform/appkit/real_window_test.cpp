@@ -84,3 +84,17 @@ TEST(RealWindowTest, TheBackingScaleFactorFollowsTheWindowToAScreenOfAnotherDens
       << seen.join(" | ").toStdString();
   stopProbe(probe);
 }
+
+TEST(RealWindowTest, AFramePutStraightOntoTheWindowIsWhatTheServerHoldsPixelForPixel) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.running());
+  QProcess probe;
+  probe.setProcessEnvironment(display.environment());
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(VESK_FRAME_PROBE, QStringList{});
+  ASSERT_TRUE(probe.waitForStarted(5000));
+  QStringList seen;
+  EXPECT_EQ(awaitLine(probe, "", seen, 10000).toStdString(), "same")
+      << seen.join(" | ").toStdString();
+  probe.waitForFinished(5000);
+}

@@ -67,6 +67,13 @@ TEST_F(ManualRunLoopTest, FiresEveryDueTimerInOrderOfTime) {
   EXPECT_EQ(loop->scheduledTimerCount(), 2u);  // the one-shot is spent
 }
 
+TEST_F(ManualRunLoopTest, ARepeatingTimerMayFirstFireSoonerThanItsInterval) {
+  auto steps = recorder("step");
+  Timer::scheduleRepeating(0.3, 1.0, steps, [&](Timer&) { steps->tick(nullptr); });
+  loop->advanceBy(2.5);
+  EXPECT_EQ(log, (std::vector<std::string>{"step@0.30", "step@1.30", "step@2.30"}));
+}
+
 TEST_F(ManualRunLoopTest, ATimerHoldsItsTargetUntilInvalidatedAndPassesItself) {
   auto target = recorder("t");
   std::weak_ptr<Recorder> watch = target;

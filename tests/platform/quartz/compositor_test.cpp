@@ -236,3 +236,30 @@ TEST(CompositorTest, HiddenLayersAndTheirSublayersAreSkippedAndOpacityMultiplies
   EXPECT_EQ(compositor.frame().pixelColor(5, 5).alpha(), 0);
   EXPECT_EQ(red.draws, 1);
 }
+
+// A layer that does not mask may have sublayers far outside its bounds: a
+// change there is drawn, though the layer's own bounds lie outside the damage.
+TEST(CompositorTest, ASublayerBeyondItsUnmaskedLayersBoundsIsRedrawnWhenItAloneChanged) {
+  auto root = Layer::layer();
+  root->setFrame(Rect(0, 0, 100, 20));
+  FillDelegate near(kRed), far(Qt::blue);
+  auto parent = Layer::layer();
+  parent->setFrame(Rect(0, 0, 10, 10));
+  parent->setDelegate(&near);
+  auto beyond = Layer::layer();
+  beyond->setFrame(Rect(70, 5, 10, 10));
+  beyond->setDelegate(&far);
+  parent->addSublayer(beyond);
+  root->addSublayer(parent);
+  Compositor compositor;
+  compositor.renderFrame(*root, Size{100, 20}, 1.0);
+  ASSERT_EQ(compositor.frame().pixelColor(75, 10), QColor(Qt::blue));
+
+  far.setColor(Qt::green);
+  beyond->setNeedsDisplay();
+  EXPECT_TRUE(compositor.renderFrame(*root, Size{100, 20}, 1.0));
+  EXPECT_EQ(compositor.lastDamage().boundingRect(), QRect(70, 5, 10, 10));
+  EXPECT_EQ(compositor.frame().pixelColor(75, 10), QColor(Qt::green));
+  EXPECT_EQ(near.draws, 1) << "the parent's own content lies outside the damage";
+  EXPECT_EQ(compositor.frame().pixelColor(5, 5), kRed);
+}
