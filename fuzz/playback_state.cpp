@@ -13,9 +13,7 @@
 // The input's first byte chooses, per record, the animated (poll) or plain
 // (host) path and whether startScrolling runs after it; the rest is up to four
 // state records separated by the byte 0x1E.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -37,6 +35,7 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "tests/support/TemporaryRuntimeDirectory.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
@@ -51,6 +50,9 @@ constexpr char kRecordSeparator = '\x1e';
 constexpr std::size_t kMaxRecords = 4;
 
 struct Widget {
+  // An empty container of our own, so that nothing the controller reads at
+  // load comes from elsewhere.
+  test_support::TemporaryRuntimeDirectory runtime;
   std::shared_ptr<foundation::ManualClock> clock;
   std::shared_ptr<foundation::ManualRunLoop> loop;
   std::shared_ptr<TodayViewController> controller;
@@ -104,17 +106,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("VESK_SOURCE_DIR", VESK_FUZZ_SOURCE_DIR, 0);
   new QGuiApplication(*argc, *argv);
 
-  // An empty container of our own, so that nothing the controller reads at
-  // load comes from elsewhere.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-fuzz-XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  const std::string groups = pattern + "/group-containers";
-  if (mkdir(groups.c_str(), 0700) != 0) std::abort();
-  if (mkdir((groups + "/" + appGroupIdentifier()).c_str(), 0700) != 0) std::abort();
-  setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-
   loaded = new Widget;
+  loaded->runtime.makeContainer(appGroupIdentifier());
   loaded->clock = std::make_shared<foundation::ManualClock>();
   foundation::Clock::setCurrent(loaded->clock);
   loaded->loop = std::make_shared<foundation::ManualRunLoop>(loaded->clock);
