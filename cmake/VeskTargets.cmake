@@ -20,12 +20,17 @@ function(vesk_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vesk_test(NAME <target> DEPS <libs...> [LABELS <labels...>])
-# One test executable for a folder of tests/: every *_test.cpp in it. LABELS
-# (for example e2e) let `ctest -L` pick or leave out a folder's tests.
+# vesk_test(NAME <target> DEPS <libs...> [SUBDIRS <folders...>] [LABELS <labels...>])
+# One test executable for a folder of tests/: every *_test.cpp in it and in
+# SUBDIRS, as vesk_library takes a library's groups. LABELS (for example e2e)
+# let `ctest -L` pick or leave out a folder's tests.
 function(vesk_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SUBDIRS;LABELS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     return()
   endif()

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 
 #include "LookFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
 namespace {
 

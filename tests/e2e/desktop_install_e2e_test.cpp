@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 #include "TodayFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TodayFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
 
 namespace {

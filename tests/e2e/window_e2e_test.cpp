@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "TodayFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualRunLoop.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
 #include "tests/support/TemporaryRuntimeDirectory.h"
 #include "tests/widget/stalled_mount.h"
 #include "widget/CommandText.h"

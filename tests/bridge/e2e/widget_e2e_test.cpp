@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "BridgeFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
 namespace {
 
