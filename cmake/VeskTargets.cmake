@@ -1,13 +1,20 @@
+# vesk_folder_sources(<variable> [<subfolders...>])
+# Every source file of the calling folder and of the subfolders named.
+function(vesk_folder_sources variable)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARGN})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
 # vesk_library(NAME <target> DEPS <libs...>)
 # A library made of every source file in the calling folder, so that adding a
 # class to a folder needs no edit here.
 function(vesk_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SUBDIRS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(sub ${ARG_SUBDIRS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  vesk_folder_sources(sources ${ARG_SUBDIRS})
   if(NOT sources)
     # A folder that holds only headers so far.
     add_library(${ARG_NAME} INTERFACE)
@@ -26,11 +33,7 @@ endfunction()
 # let `ctest -L` pick or leave out a folder's tests.
 function(vesk_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SUBDIRS;LABELS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(sub ${ARG_SUBDIRS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  vesk_folder_sources(sources ${ARG_SUBDIRS})
   if(NOT sources)
     return()
   endif()
