@@ -10,6 +10,8 @@
 #include "tests/support/TemporaryRuntimeDirectory.h"
 #include "widget/PlayerLink.h"
 
+namespace bench {
+
 // The player's container in a private runtime directory, holding a state
 // record and an artwork file of 20000 bytes, as the benchmarks poll it.
 // XDG_RUNTIME_DIR names it from the start; use() names it again after
@@ -45,3 +47,5 @@ class PlayerContainer {
   test_support::TemporaryRuntimeDirectory runtime_;
   std::filesystem::path container_;
 };
+
+}  // namespace bench

@@ -21,6 +21,9 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "widget/PlayerLink.h"
 
+using bench::BareSystemCalls;
+using bench::PlayerContainer;
+
 using widget::decodePlaybackState;
 using widget::playbackImageURL;
 using widget::playbackStateData;

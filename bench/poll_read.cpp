@@ -13,6 +13,9 @@
 #include "platform/foundation/FileManager.h"
 #include "widget/PlayerLink.h"
 
+using bench::BareSystemCalls;
+using bench::PlayerContainer;
+
 using widget::decodePlaybackState;
 using widget::kMaxStateFileLength;
 using widget::playbackImageModificationDate;

@@ -27,6 +27,9 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
+using bench::BareSystemCalls;
+using bench::PlayerContainer;
+
 using widget::registerWidgetClasses;
 using widget::TodayViewController;
 

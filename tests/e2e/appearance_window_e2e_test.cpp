@@ -8,6 +8,9 @@
 #include "LookFixture.h"
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
+using appkit::VirtualDisplay;
+using e2e::LookFixture;
+
 namespace {
 
 const QRgb kLightPanel = qRgb(240, 240, 242);

@@ -16,6 +16,10 @@
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
 
+using appkit::VirtualDisplay;
+using e2e::TodayFixture;
+using player::HandlerHome;
+
 namespace {
 
 class DesktopWindowTest : public TodayFixture {

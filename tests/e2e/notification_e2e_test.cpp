@@ -11,6 +11,9 @@
 #include "TodayFixture.h"
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
+using appkit::VirtualDisplay;
+using e2e::TodayFixture;
+
 namespace {
 
 // A session bus that starts no service of the system's: a notification

@@ -29,6 +29,8 @@
 #include "widget/CommandText.h"
 #include "widget/PlayerLink.h"
 
+using widget_test::StalledMount;
+
 namespace fs = std::filesystem;
 
 namespace widget {

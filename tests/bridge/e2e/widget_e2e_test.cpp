@@ -19,6 +19,9 @@
 #include "BridgeFixture.h"
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
+using appkit::VirtualDisplay;
+using bridge::BridgeFixture;
+
 namespace {
 
 const std::vector<BridgeFixture::Track> kAlbum = {

@@ -6,6 +6,8 @@
 
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 
+using appkit::VirtualDisplay;
+
 namespace {
 // Reads lines of `probe` until one starts with `prefix` or time runs out.
 QString awaitLine(QProcess& probe, const QString& prefix, QStringList& seen, int milliseconds) {

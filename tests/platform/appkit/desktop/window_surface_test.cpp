@@ -10,6 +10,8 @@
 #include "platform/appkit/layout/LayoutConstraint.h"
 #include "tests/platform/appkit/desktop/MouseHand.h"
 
+using appkit::MouseHand;
+
 using foundation::Rect;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "tests/platform/appkit/draw_test_support.h"
 #include "tests/platform/appkit/images/hostile_images.h"
 
+using appkit::inkBounds;
+
 using appkit::Image;
 using appkit::ImageDecodeStatus;
 using appkit::ImageScaling;
