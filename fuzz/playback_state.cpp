@@ -50,9 +50,6 @@ constexpr char kRecordSeparator = '\x1e';
 constexpr std::size_t kMaxRecords = 4;
 
 struct Widget {
-  // An empty container of our own, so that nothing the controller reads at
-  // load comes from elsewhere.
-  test_support::TemporaryRuntimeDirectory runtime;
   std::shared_ptr<foundation::ManualClock> clock;
   std::shared_ptr<foundation::ManualRunLoop> loop;
   std::shared_ptr<TodayViewController> controller;
@@ -106,8 +103,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("VESK_SOURCE_DIR", VESK_FUZZ_SOURCE_DIR, 0);
   new QGuiApplication(*argc, *argv);
 
+  // An empty container of our own, so that nothing the controller reads at
+  // load comes from elsewhere; a static, so that it is removed at exit while
+  // the widget is left to the process's end.
+  static test_support::TemporaryRuntimeDirectory runtime;
+  runtime.makeContainer(appGroupIdentifier());
   loaded = new Widget;
-  loaded->runtime.makeContainer(appGroupIdentifier());
   loaded->clock = std::make_shared<foundation::ManualClock>();
   foundation::Clock::setCurrent(loaded->clock);
   loaded->loop = std::make_shared<foundation::ManualRunLoop>(loaded->clock);
