@@ -1,5 +1,6 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,17 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace appkit {
+
+namespace {
+
+// Size hints are for a window manager or compositor; the platforms that
+// have none say so on stderr at every hint given.
+bool platformReadsSizeHints() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
 
 WindowSurface::WindowSurface(appkit::Window& owner, bool frameless, bool translucent)
     : owner_(owner), backingStore_(this) {
@@ -52,7 +64,7 @@ void WindowSurface::setLevel(WindowLevel level) {
 }
 
 void WindowSurface::place(const QRect& geometry) {
-  if (fixedSizeUtility_) {
+  if (fixedSizeUtility_ && platformReadsSizeHints()) {
     // Never a least size above the greatest on the way: Qt would resize
     // the window to whichever came first.
     const QSize size = geometry.size();
