@@ -10,6 +10,8 @@
 
 #include "platform/foundation/FileDescriptor.h"
 
+namespace bench {
+
 // The floor that a poll's reads are measured against: the state file opened,
 // read and closed, and the artwork's modification time asked, bare.
 class BareSystemCalls {
@@ -32,3 +34,5 @@ class BareSystemCalls {
   std::string imagePath_;
   char buffer_[4096];
 };
+
+}  // namespace bench

@@ -15,30 +15,22 @@ Scenarios:
 
 import argparse
 import os
-import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import make_runtime, solid_png, stat_fields, status_kib  # noqa: E402
 
 WARM_UP = 3.0
 
 
-def chunk(kind, payload):
-    body = kind + payload
-    return struct.pack(">I", len(payload)) + body + struct.pack(">I", zlib.crc32(body))
-
-
-def png(width, height, rgba, padding=0):
-    """A PNG of one colour, streamed through zlib row by row; `padding` bytes of
-    zeros follow its end."""
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    compressor = zlib.compressobj(9)
-    row = b"\x00" + bytes(rgba) * width
-    data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) +
-            chunk(b"IEND", b"") + b"\0" * padding)
+def png(width, height, rgba):
+    """A PNG of one colour, streamed through zlib row by row."""
+    return solid_png(width, height, 6, rgba, level=9)
 
 
 def write(path, data):
@@ -69,25 +61,13 @@ def churn(container, sources, stop):
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def peak_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmHWM"):
-                return int(line.split()[1])
-    return 0
-
-
 def run(args, name, sources):
-    runtime = tempfile.mkdtemp(prefix="vesk-churn-")
-    os.chmod(runtime, 0o700)
-    container = os.path.join(runtime, "group-containers", args.group)
-    os.makedirs(container, mode=0o700)
-    os.chmod(os.path.dirname(container), 0o700)
+    scratch = tempfile.mkdtemp(prefix="vesk-churn-")
+    runtime, container = make_runtime(scratch, args.group, make_container=True)
     # The sources live beside the container, on its device, to be linked in.
     linked = []
     for i, data in enumerate(sources):
@@ -105,12 +85,13 @@ def run(args, name, sources):
     time.sleep(WARM_UP)
     start_cpu, start = cpu_seconds(today.pid), time.monotonic()
     time.sleep(args.seconds - WARM_UP)
-    cpu, wall, peak = cpu_seconds(today.pid) - start_cpu, time.monotonic() - start, peak_kib(today.pid)
+    cpu, wall = cpu_seconds(today.pid) - start_cpu, time.monotonic() - start
+    peak = status_kib(today.pid, "VmHWM")
     today.kill()
     today.wait()
     stop.set()
     writer.join()
-    subprocess.run(["rm", "-rf", runtime], check=False)
+    subprocess.run(["rm", "-rf", scratch], check=False)
     print("%-10s cpu %5.1f %% of a core  peak %.1f MiB  over %.0f s" %
           (name, 100 * cpu / wall, peak / 1024, wall), flush=True)
 

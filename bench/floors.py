@@ -37,8 +37,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import start_xvfb, stat_fields, status_kib, stop  # noqa: E402
 from processes import Session, task_figures  # noqa: E402
-from window import start_xvfb  # noqa: E402
 
 WARM_UP = 3.0
 
@@ -98,18 +100,13 @@ PANELS = (("lua", "0.5", True), ("exec", "0.5", False), ("lua-20hz", "0.05", Tru
 
 def cpu_with_children(pid):
     """CPU nanoseconds of the live threads and of the reaped children."""
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     children = (int(fields[13]) + int(fields[14])) * 1e9 / os.sysconf("SC_CLK_TCK")
     return task_figures(pid)[0] + children
 
 
 def peak_memory_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
+    return status_kib(pid, "VmHWM")
 
 
 class Desktop:
@@ -141,11 +138,8 @@ class Desktop:
 
     def close(self):
         for process in self.processes:
-            if process.poll() is None:
-                process.terminate()
-                process.wait(5)
-        self.server.terminate()
-        self.server.wait(5)
+            stop(process)
+        stop(self.server)
         self.session.close()
 
 
@@ -184,8 +178,7 @@ def peak_memory(args, desktop):
     time.sleep(args.memory_seconds)
     peaks = {name: peak_memory_kib(process.pid) / 1024 for name, process in shown.items()}
     for process in shown.values():
-        process.terminate()
-        process.wait(5)
+        stop(process)
     print("peak memory in a window: vesk-today %.1f MiB, bare window %.1f MiB, bare window "
           "with three lines of text %.1f MiB: %+.1f MiB over the text window, goal at most "
           "+2 MiB" % (peaks["vesk-today"], peaks["bare window"], peaks["bare text window"],
@@ -201,8 +194,7 @@ def measure_cpu(processes, seconds, cpu=cpu_with_children):
     after = {name: cpu(process.pid) for name, process in processes.items()}
     for process in processes.values():
         alive = process.poll() is None
-        process.terminate()
-        process.wait(5)
+        stop(process)
         if not alive:
             raise RuntimeError("%s ended during the run" % process.args[0])
     return {name: 100.0 * (after[name] - before[name]) / 1e9 / elapsed for name in processes}

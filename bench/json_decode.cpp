@@ -4,15 +4,9 @@
 // cases of tests/platform/foundation/json_test.cpp checked against simdjson.
 // docs/decisions.md records what these figures decided.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <simdjson.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,26 +16,23 @@
 #include <QJsonObject>
 
 #include "bench/BareSystemCalls.h"
+#include "bench/PlayerContainer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "widget/PlayerLink.h"
 
-using widget::appGroupIdentifier;
+using bench::BareSystemCalls;
+using bench::PlayerContainer;
+
 using widget::decodePlaybackState;
 using widget::playbackImageURL;
 using widget::playbackStateData;
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
 
-const std::string kRecord = R"({"title":"Concerto for Strings in G Minor, RV 156: II. Adagio",)"
-                            R"("artist":"Orchestra of the Age of Enlightenment",)"
-                            R"("album":"Concertos and Sinfonias for Strings",)"
-                            R"("elapsed":"1:42","remaining":"-2:03","ratio":0.4534412,)"
-                            R"("playing":true,"volume":0.8,"shuffle":false,"repeat":"none",)"
-                            R"("position":102.4})";
+const std::string kRecord = PlayerContainer::record();
 
 // What the widget would need from simdjson: the same Dictionary, built from
 // its DOM (the rest of the widget reads Qt's JSON values).
@@ -185,27 +176,8 @@ void BM_DecodeSimdjsonToDictionary(benchmark::State& state) {
 BENCHMARK(BM_DecodeSimdjsonToDictionary);
 
 // The poll's reads as bench/poll_read does them, in a private container.
-struct Container {
-  fs::path runtime;
-  fs::path state;
-  fs::path image;
-  Container() {
-    std::string pattern = (fs::temp_directory_path() / "vesk-bench-XXXXXX").string();
-    runtime = mkdtemp(pattern.data());
-    const fs::path dir = runtime / "group-containers" / appGroupIdentifier();
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all);
-    state = dir / "playbackstate.dat";
-    image = dir / "playbackimage.dat";
-    std::ofstream(state) << kRecord;
-    std::ofstream(image) << std::string(20000, 'x');
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  }
-  ~Container() { fs::remove_all(runtime); }
-};
-
-Container& container() {
-  static Container c;
+PlayerContainer& container() {
+  static PlayerContainer c(kRecord);
   return c;
 }
 
@@ -236,8 +208,8 @@ void BM_PollReadsSimdjson(benchmark::State& state) {
 BENCHMARK(BM_PollReadsSimdjson);
 
 void BM_PollReadsBareSystemCalls(benchmark::State& state) {
-  const std::string statePath = container().state.string();
-  const std::string imagePath = container().image.string();
+  const std::string statePath = container().statePath();
+  const std::string imagePath = container().imagePath();
   BareSystemCalls calls(statePath, imagePath);
   for (auto _ : state) calls.round();
 }

@@ -24,12 +24,14 @@ import argparse
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import make_runtime, png_start, stat_fields, status_kib, stop  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
@@ -37,26 +39,13 @@ PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
 
 def cpu_seconds(pid):
     """User and system time of the process and its reaped children."""
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     return sum(int(fields[i]) for i in (11, 12, 13, 14)) / TICK
-
-
-def status_kib(pid, key):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def png_header_file(path, size):
     """A file of `size` bytes that starts as a 512 x 512 PNG."""
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
-    head = (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", 512, 512, 8, 2, 0, 0, 0)))
+    head = png_start(512, 512, 2)
     with open(path, "wb") as out:
         out.write(head)
         out.truncate(size)
@@ -74,9 +63,7 @@ class Session:
     def __init__(self, bridge, player):
         self.root = tempfile.mkdtemp(prefix="vesk-mpris-stress.")
         self.env = dict(os.environ)
-        runtime = os.path.join(self.root, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.env["XDG_RUNTIME_DIR"], _ = make_runtime(self.root)
         self.procs = []
         bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1",
@@ -99,11 +86,7 @@ class Session:
 
     def close(self):
         for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+            stop(proc)
         shutil.rmtree(self.root, ignore_errors=True)
 
 

@@ -19,6 +19,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import make_runtime, session_environment, stat_fields, stop  # noqa: E402
+
 WARM_UP = 3.0  # seconds after the start that the figures leave out
 
 
@@ -49,8 +53,7 @@ def memory(pid):
 
 
 def clock_ticks(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+    fields = stat_fields(pid)
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
@@ -59,12 +62,8 @@ class Session:
         self.args = args
         self.images = images
         self.scratch = tempfile.mkdtemp(prefix="vesk-bench-")
-        runtime = os.path.join(self.scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.container = os.path.join(runtime, "group-containers", args.group)
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
-                        DBUS_SESSION_BUS_ADDRESS="unix:path=" +
-                        os.path.join(self.scratch, "no-bus"))
+        runtime, self.container = make_runtime(self.scratch, args.group)
+        self.env = session_environment(self.scratch, runtime)
         self.player = None
 
     def command(self, url):
@@ -88,9 +87,7 @@ class Session:
             time.sleep(0.05)
 
     def close(self):
-        if self.player is not None and self.player.poll() is None:
-            self.player.terminate()
-            self.player.wait(5)
+        stop(self.player)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def measure(self, seconds):
@@ -113,9 +110,7 @@ class Session:
             final = memory(today.pid)
             tree = json.loads(today.communicate(timeout=30)[0] or b"{}")
         finally:
-            if today.poll() is None:
-                today.terminate()
-                today.wait(5)
+            stop(today)
         return {
             "cpu_percent": 100.0 * (cpu1 - cpu0) / 1e9 / elapsed,
             "cpu_percent_ticks": 100.0 * (ticks1 - ticks0) / os.sysconf("SC_CLK_TCK") / elapsed,

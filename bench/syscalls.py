@@ -14,26 +14,17 @@ import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import can_trace, make_runtime, session_environment, solid_png, stop  # noqa: E402
 
 WARM_UP = 3.0
 CALL = re.compile(r"^(?:\[pid\s+\d+\]\s+)?(\d+\s+)?([a-z0-9_]+)\(")
-
-
-def png(width, height):
-    """A real image of one colour, made without any library."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    rows = b"".join(b"\0" + b"\x80\x40\x20" * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -42,27 +33,23 @@ def main():
     parser.add_argument("--group", default="ABCDE12345.com.vesk.player")
     parser.add_argument("--seconds", type=float, default=10)
     args = parser.parse_args()
-    if subprocess.run(["strace", "-o", os.devnull, "true"]).returncode != 0:
+    if not can_trace():
         print("syscalls: strace cannot trace here (is ptrace allowed?)")
         return 1
 
     scratch = tempfile.mkdtemp(prefix="vesk-syscalls-")
     today = None
     try:
-        runtime = os.path.join(scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        os.mkdir(os.path.join(runtime, "group-containers"), 0o700)
-        container = os.path.join(runtime, "group-containers", args.group)
-        os.mkdir(container, 0o700)
+        runtime, container = make_runtime(scratch, args.group, make_container=True)
         with open(os.path.join(container, "playbackstate.dat"), "w") as state:
             # Lines that fit: no marquee pass runs, nothing but the poll wakes.
             state.write('{"title":"II. Adagio","artist":"Orchestra","album":"Concertos",'
                         '"elapsed":"1:42","remaining":"-2:03","ratio":0.4534412,'
                         '"playing":false}')
         with open(os.path.join(container, "playbackimage.dat"), "wb") as image:
-            image.write(png(64, 64))
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(scratch, "no-bus"))
+            # A real image of one colour.
+            image.write(solid_png(64, 64, 2, (0x80, 0x40, 0x20)))
+        env = session_environment(scratch, runtime)
         today = subprocess.Popen(
             [args.today, "--describe", "--after", str(args.seconds + WARM_UP + 3)],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -76,9 +63,7 @@ def main():
         with open(trace, errors="replace") as text:
             lines = [line for line in text if CALL.match(line)]
     finally:
-        if today is not None and today.poll() is None:
-            today.terminate()
-            today.wait(5)
+        stop(today)
         shutil.rmtree(scratch, ignore_errors=True)
 
     # A tick opens the state file once: that counts the ticks traced.

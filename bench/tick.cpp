@@ -6,21 +6,17 @@
 // tick also reports its time as a multiple of the floor. Counters say what a
 // tick left to draw and how many frames and layer bitmaps it cost.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include <QGuiApplication>
 
 #include "bench/BareSystemCalls.h"
+#include "bench/PlayerContainer.h"
 #include "platform/appkit/desktop/Window.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ManualRunLoop.h"
@@ -31,45 +27,15 @@
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
-using widget::appGroupIdentifier;
+using bench::BareSystemCalls;
+using bench::PlayerContainer;
+
 using widget::registerWidgetClasses;
 using widget::TodayViewController;
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string stateRecord(const std::string& title, const std::string& elapsed) {
-  return R"({"title":")" + title + R"(","artist":"Orchestra of the Age of Enlightenment",)" +
-         R"("album":"Concertos and Sinfonias for Strings","elapsed":")" + elapsed +
-         R"(","remaining":"-2:03","ratio":0.4534412,"playing":true,"volume":0.8,)" +
-         R"("shuffle":false,"repeat":"none","position":102.4})";
-}
-
-const std::string kTitle = "Concerto for Strings in G Minor, RV 156: II. Adagio";
-
-// A private runtime directory with the player's container and its files.
-struct Container {
-  fs::path runtime;
-  fs::path dir;
-  explicit Container(const std::string& state) {
-    const std::string pattern = (fs::temp_directory_path() / "vesk-tick-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    runtime = mkdtemp(name.data());
-    mkdir((runtime / "group-containers").c_str(), 0700);
-    dir = runtime / "group-containers" / appGroupIdentifier();
-    mkdir(dir.c_str(), 0700);
-    std::ofstream(dir / "playbackstate.dat") << state;
-    std::ofstream(dir / "playbackimage.dat") << std::string(20000, 'x');
-    const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
-    utimensat(AT_FDCWD, (dir / "playbackimage.dat").c_str(), times, 0);
-  }
-  ~Container() { fs::remove_all(runtime); }
-  void use() const { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); }
-};
 
 // The widget loaded as the host loads it, in a 320-point window, after its
 // first second (startScrolling has run), laid out and drawn once.
@@ -143,10 +109,8 @@ void evictCaches() {
 
 // Seconds per round of the bare open, read, close and stat: the best of a
 // few batches, warm, or each round alone after evicting the caches.
-double floorSeconds(const Container& container, bool cold) {
-  const std::string state = (container.dir / "playbackstate.dat").string();
-  const std::string image = (container.dir / "playbackimage.dat").string();
-  BareSystemCalls calls(state, image);
+double floorSeconds(const PlayerContainer& container, bool cold) {
+  BareSystemCalls calls(container.statePath(), container.imagePath());
   auto round = [&] { calls.round(); };
   const int rounds = cold ? 2000 : 20000;
   double best = 1e9;
@@ -187,9 +151,9 @@ struct TickTimer {
 
 // The floor itself, as a benchmark of its own.
 void BM_BareSystemCalls(benchmark::State& state) {
-  Container container(stateRecord(kTitle, "1:42"));
-  const std::string statePath = (container.dir / "playbackstate.dat").string();
-  const std::string imagePath = (container.dir / "playbackimage.dat").string();
+  PlayerContainer container;
+  const std::string statePath = container.statePath();
+  const std::string imagePath = container.imagePath();
   BareSystemCalls calls(statePath, imagePath);
   for (auto _ : state) calls.round();
 }
@@ -198,8 +162,8 @@ BENCHMARK(BM_BareSystemCalls);
 // Ticks half a second apart back to back (warm), or each after evicting the
 // caches (cold), against the floor measured the same way. `between` runs
 // untimed after each tick.
-void runTicks(benchmark::State& state, RunningWidget& widget, const Container& container, bool cold,
-              const std::function<void()>& between) {
+void runTicks(benchmark::State& state, RunningWidget& widget, const PlayerContainer& container,
+              bool cold, const std::function<void()>& between) {
   const double floor = floorSeconds(container, cold);
   between();
   const auto [layers, area] = widget.probe();
@@ -224,8 +188,7 @@ void runTicks(benchmark::State& state, RunningWidget& widget, const Container& c
 
 // Nothing in the file changed since the last tick.
 void BM_TickUnchanged(benchmark::State& state) {
-  Container container(stateRecord(kTitle, "1:42"));
-  container.use();
+  PlayerContainer container;
   RunningWidget widget;
   runTicks(state, widget, container, state.range(0) != 0, [] {});
 }
@@ -234,8 +197,8 @@ BENCHMARK(BM_TickUnchanged)->ArgName("cold")->Arg(0)->Arg(1)->UseManualTime();
 // The elapsed time moves on every tick; two containers stand for the
 // player's two successive writes.
 void BM_TickElapsedChanged(benchmark::State& state) {
-  Container first(stateRecord(kTitle, "1:42"));
-  Container second(stateRecord(kTitle, "1:43"));
+  PlayerContainer first;
+  PlayerContainer second(PlayerContainer::record(PlayerContainer::kTitle, "1:43"));
   first.use();
   RunningWidget widget;
   bool flip = false;
@@ -271,15 +234,14 @@ std::string hugeTitle(int generation, int script = 0, std::size_t bytes = 64 * 1
 }
 
 void BM_TickHugeTitleArrives(benchmark::State& state) {
-  Container container(stateRecord(kTitle, "1:42"));
-  container.use();
+  PlayerContainer container;
   RunningWidget widget;
   double worst = 0;
   int generation = 0;
   const auto bytes = static_cast<std::size_t>(state.range(1)) * 1024;
   for (auto _ : state) {
-    std::ofstream(container.dir / "playbackstate.dat", std::ios::trunc)
-        << stateRecord(hugeTitle(++generation, static_cast<int>(state.range(0)), bytes), "1:42");
+    std::ofstream(container.statePath(), std::ios::trunc) << PlayerContainer::record(
+        hugeTitle(++generation, static_cast<int>(state.range(0)), bytes), "1:42");
     widget.clock->advance(0.5);
     const auto start = Clock::now();
     widget.tick();
@@ -304,8 +266,7 @@ BENCHMARK(BM_TickHugeTitleArrives)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TickHugeTitleUnchanged(benchmark::State& state) {
-  Container huge(stateRecord(hugeTitle(0), "1:42"));
-  huge.use();
+  PlayerContainer huge(PlayerContainer::record(hugeTitle(0), "1:42"));
   RunningWidget widget;
   TickTimer timer;
   for (auto _ : state) {
@@ -320,10 +281,10 @@ BENCHMARK(BM_TickHugeTitleUnchanged)->UseManualTime()->Unit(benchmark::kMicrosec
 // 900 KiB): its layer is far above the compositor's bitmap bound, so it is
 // drawn directly, only what shows; each frame is a whole device pixel on.
 void BM_HugeTitlePassFrame(benchmark::State& state) {
-  Container huge(stateRecord(hugeTitle(0, static_cast<int>(state.range(0)),
-                                       static_cast<std::size_t>(state.range(1)) * 1024),
-                             "1:42"));
-  huge.use();
+  PlayerContainer huge(
+      PlayerContainer::record(hugeTitle(0, static_cast<int>(state.range(0)),
+                                        static_cast<std::size_t>(state.range(1)) * 1024),
+                              "1:42"));
   RunningWidget widget;
   widget.controller->startScrolling(nullptr);  // a pass of some hours begins
   const auto frames = widget.window->framesProduced();

@@ -20,6 +20,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "support"))
+from harness import make_runtime, session_environment, start_xvfb, stop  # noqa: E402
+
 WARM_UP = 3.0
 STAMP = re.compile(r"^(?:\d+\s+)?(\d+)\.(\d+)\s+([a-z0-9_]+)\(")
 
@@ -33,21 +37,6 @@ def cpu_nanoseconds(pid):
         except FileNotFoundError:
             pass
     return total
-
-
-def start_xvfb(scratch):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
-         "tcp", "-auth", os.path.join(scratch, "no-auth")],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        display = answer.readline().strip()
-    if not display:
-        server.kill()
-        raise RuntimeError("Xvfb gave no display")
-    return server, ":" + display
 
 
 def frames_per_second(pid, seconds, scratch):
@@ -105,11 +94,7 @@ def run(args, scale, title):
     scratch = tempfile.mkdtemp(prefix="vesk-window-")
     server = today = None
     try:
-        runtime = os.path.join(scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        os.mkdir(os.path.join(runtime, "group-containers"), 0o700)
-        container = os.path.join(runtime, "group-containers", args.group)
-        os.mkdir(container, 0o700)
+        runtime, container = make_runtime(scratch, args.group, make_container=True)
         with open(os.path.join(container, "playbackstate.dat"), "w", encoding="utf-8") as state:
             state.write('{"title":"%s","artist":"Orchestra","album":"Concertos",'
                         '"elapsed":"1:42","remaining":"-2:03","ratio":0.45,"playing":false}'
@@ -117,10 +102,10 @@ def run(args, scale, title):
         home = os.path.join(scratch, "home")
         os.mkdir(home)
         server, display = start_xvfb(scratch)
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=home,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"), DISPLAY=display,
-                   QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale),
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(scratch, "no-bus"))
+        env = session_environment(scratch, runtime, HOME=home,
+                                  XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                  DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                                  QT_SCALE_FACTOR=str(scale))
         env.pop("XAUTHORITY", None)
         today = subprocess.Popen([args.today], env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
@@ -136,9 +121,7 @@ def run(args, scale, title):
                 "alive": alive}
     finally:
         for process in (today, server):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                process.wait(5)
+            stop(process)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

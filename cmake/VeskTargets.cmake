@@ -1,13 +1,20 @@
+# vesk_folder_sources(<variable> [<subfolders...>])
+# Every source file of the calling folder and of the subfolders named.
+function(vesk_folder_sources variable)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARGN})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
 # vesk_library(NAME <target> DEPS <libs...>)
 # A library made of every source file in the calling folder, so that adding a
 # class to a folder needs no edit here.
 function(vesk_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SUBDIRS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(sub ${ARG_SUBDIRS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  vesk_folder_sources(sources ${ARG_SUBDIRS})
   if(NOT sources)
     # A folder that holds only headers so far.
     add_library(${ARG_NAME} INTERFACE)
@@ -20,12 +27,13 @@ function(vesk_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vesk_test(NAME <target> DEPS <libs...> [LABELS <labels...>])
-# One test executable for a folder of tests/: every *_test.cpp in it. LABELS
-# (for example e2e) let `ctest -L` pick or leave out a folder's tests.
+# vesk_test(NAME <target> DEPS <libs...> [SUBDIRS <folders...>] [LABELS <labels...>])
+# One test executable for a folder of tests/: every *_test.cpp in it and in
+# SUBDIRS, as vesk_library takes a library's groups. LABELS (for example e2e)
+# let `ctest -L` pick or leave out a folder's tests.
 function(vesk_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SUBDIRS;LABELS" ${ARGN})
+  vesk_folder_sources(sources ${ARG_SUBDIRS})
   if(NOT sources)
     return()
   endif()

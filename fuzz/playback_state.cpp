@@ -13,9 +13,7 @@
 // The input's first byte chooses, per record, the animated (poll) or plain
 // (host) path and whether startScrolling runs after it; the rest is up to four
 // state records separated by the byte 0x1E.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -37,6 +35,7 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "tests/support/TemporaryRuntimeDirectory.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
 
@@ -105,15 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   new QGuiApplication(*argc, *argv);
 
   // An empty container of our own, so that nothing the controller reads at
-  // load comes from elsewhere.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-fuzz-XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  const std::string groups = pattern + "/group-containers";
-  if (mkdir(groups.c_str(), 0700) != 0) std::abort();
-  if (mkdir((groups + "/" + appGroupIdentifier()).c_str(), 0700) != 0) std::abort();
-  setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-
+  // load comes from elsewhere; a static, so that it is removed at exit while
+  // the widget is left to the process's end.
+  static test_support::TemporaryRuntimeDirectory runtime;
+  runtime.makeContainer(appGroupIdentifier());
   loaded = new Widget;
   loaded->clock = std::make_shared<foundation::ManualClock>();
   foundation::Clock::setCurrent(loaded->clock);

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <iostream>
 
+namespace bench {
+
 namespace {
 const QString kPath = "/org/mpris/MediaPlayer2";
 }
@@ -64,3 +66,5 @@ void StressPlayer::flood(int perSecond, int seconds) {
   }
   std::cout << "flood over " << sent << " signals in " << clock.elapsed() << " ms" << std::endl;
 }
+
+}  // namespace bench

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+namespace bench {
+
 // A player on the session bus ("org.mpris.MediaPlayer2.stress") that
 // loads the bridge: a new track at a steady interval, or a flood of
 // property changes.
@@ -50,3 +52,5 @@ class StressPlayerInterface : public QDBusAbstractAdaptor {
  private:
   StressPlayer* player_;
 };
+
+}  // namespace bench

@@ -11,6 +11,8 @@
 
 #include "StressPlayer.h"
 
+using bench::StressPlayer;
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();

@@ -15,6 +15,8 @@
 #include "bridge/ArtFileReader.h"
 #include "tests/widget/stalled_mount.h"
 
+using widget_test::StalledMount;
+
 namespace {
 
 using bridge::ArtFileRead;

@@ -7,6 +7,8 @@
 
 #include "TodayFixture.h"
 
+namespace e2e {
+
 // The widget on a fixed state record (looks/state.json, written as the
 // current and the last state, with no player), in a private config folder,
 // so what it shows stands still and no look the user chose here reaches it.
@@ -84,3 +86,5 @@ class LookFixture : public TodayFixture {
     return image;
   }
 };
+
+}  // namespace e2e

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+namespace e2e {
+
 // A headless sway of a test's own: the wlroots headless backend, no input
 // devices, software rendering, with or without Xwayland. sway refuses to run
 // as root, so under root (as in CI) it runs, and so do its clients, as the
@@ -202,3 +204,5 @@ class SwaySession {
   QProcessEnvironment swayEnvironment_;
   QString whyNot_;
 };
+
+}  // namespace e2e

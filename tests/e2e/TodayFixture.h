@@ -10,9 +10,11 @@
 
 #include "PlayerFixture.h"
 
+namespace e2e {
+
 // The real player in a private runtime directory, and vesk-today run beside
 // it as a user runs it.
-class TodayFixture : public PlayerFixture {
+class TodayFixture : public player::PlayerFixture {
  protected:
   // Runs vesk-today to its end.
   Run today(const QStringList& arguments) const {
@@ -32,7 +34,7 @@ class TodayFixture : public PlayerFixture {
   // Hands a command to the running player as the desktop's handler does,
   // returning once the player has written the outcome.
   void command(const QString& url) const {
-    const Run run = PlayerFixture::run({url});
+    const Run run = player::PlayerFixture::run({url});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   }
 
@@ -52,3 +54,5 @@ class TodayFixture : public PlayerFixture {
 
   QTemporaryDir scratch;
 };
+
+}  // namespace e2e

@@ -4,6 +4,8 @@
 
 #include "LookFixture.h"
 
+using e2e::LookFixture;
+
 namespace {
 
 // The references in looks/ were written by the widget before it had a choice

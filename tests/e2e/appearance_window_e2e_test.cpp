@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 
 #include "LookFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
+
+using appkit::VirtualDisplay;
+using e2e::LookFixture;
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 
 #include "TodayFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
+
+using appkit::VirtualDisplay;
+using e2e::TodayFixture;
 
 namespace {
 

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "TodayFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
+
+using appkit::VirtualDisplay;
+using e2e::TodayFixture;
+using player::HandlerHome;
 
 namespace {
 

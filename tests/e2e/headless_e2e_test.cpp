@@ -8,6 +8,8 @@
 
 #include "TodayFixture.h"
 
+using e2e::TodayFixture;
+
 namespace {
 
 using HeadlessTest = TodayFixture;

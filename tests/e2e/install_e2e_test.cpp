@@ -9,6 +9,8 @@
 
 #include "TodayFixture.h"
 
+using e2e::TodayFixture;
+
 namespace {
 
 using InstallTest = TodayFixture;

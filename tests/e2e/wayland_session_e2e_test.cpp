@@ -12,6 +12,8 @@
 
 #include "SwaySession.h"
 
+using e2e::SwaySession;
+
 namespace {
 
 struct Session {

@@ -24,8 +24,12 @@
 
 #include "TodayFixture.h"
 #include "platform/foundation/FileDescriptor.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
+
+using appkit::VirtualDisplay;
+using e2e::TodayFixture;
+using player::HandlerHome;
 
 namespace {
 

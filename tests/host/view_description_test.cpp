@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/quartz/BasicAnimation.h"
 #include "platform/quartz/Layer.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+namespace player {
+
 // A private XDG data and config home in which the build's vesk-player is the
 // desktop's handler of vesk://, as `xdg-mime default` would make it, with
 // nothing of the system's own applications and no session bus to reach.
@@ -47,3 +49,5 @@ class HandlerHome {
  private:
   QTemporaryDir dir_;
 };
+
+}  // namespace player

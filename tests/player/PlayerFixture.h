@@ -23,6 +23,8 @@
 
 #include "platform/foundation/FileDescriptor.h"
 
+namespace player {
+
 // A private runtime directory for the real vesk-player, and the players
 // started in it, each stopped (by its process id) when the test ends.
 class PlayerFixture : public testing::Test {
@@ -149,3 +151,5 @@ class PlayerFixture : public testing::Test {
   QTemporaryDir runtime_;
   std::vector<std::unique_ptr<QProcess>> players_;
 };
+
+}  // namespace player

@@ -20,6 +20,9 @@
 #include "platform/foundation/URL.h"
 #include "tests/player/HandlerHome.h"
 
+using player::HandlerHome;
+using player::PlayerFixture;
+
 namespace {
 
 // Set in the copy that opens the URLs: the URLs, one to a line.

@@ -15,6 +15,8 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandClient.h"
 
+using player::PlayerFixture;
+
 namespace {
 
 class PlayerProgramTest : public PlayerFixture {};

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "tests/support/TemporaryRuntimeDirectory.h"
 
 namespace protocol {
 
@@ -16,21 +16,7 @@ namespace protocol {
 // while the test runs.
 class RuntimeDirectoryFixture : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(runtime_.isValid());
-    ASSERT_EQ(::chmod(runtime().c_str(), 0700), 0);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
-  std::string runtime() const { return runtime_.path().toStdString(); }
+  std::string runtime() const { return runtime_.path().string(); }
 
   static std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,8 +33,7 @@ class RuntimeDirectoryFixture : public testing::Test {
   }
 
  private:
-  QTemporaryDir runtime_;
-  std::optional<std::string> saved_;
+  test_support::TemporaryRuntimeDirectory runtime_;
 };
 
 }  // namespace protocol

@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import can_trace, make_runtime, session_environment, stop  # noqa: E402
+
 # Calls that change what they name, whatever their arguments.
 CHANGING = {
     "creat", "mkdir", "mkdirat", "rename", "renameat", "renameat2", "unlink", "unlinkat",
@@ -77,17 +80,14 @@ def main():
     parser.add_argument("--group", default="ABCDE12345.com.vesk.player")
     args = parser.parse_args()
 
-    if subprocess.run(["strace", "-o", os.devnull, "true"]).returncode != 0:
+    if not can_trace():
         log("FAIL: strace cannot trace here (is ptrace allowed?)")
         return 1
     scratch = tempfile.mkdtemp(prefix="vesk-read-only-")
     player = today = None
     try:
-        runtime = os.path.join(scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        container = os.path.join(runtime, "group-containers", args.group)
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(scratch, "no-bus"))
+        runtime, container = make_runtime(scratch, args.group)
+        env = session_environment(scratch, runtime)
         player = subprocess.Popen([args.player], env=env)
         deadline = time.monotonic() + 10
         while not os.path.exists(os.path.join(container, "playbackimage.dat")):
@@ -141,13 +141,7 @@ def main():
         return 1 if failures else 0
     finally:
         for process in (today, player):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -32,6 +32,10 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import (make_runtime, png, png_chunk, session_environment, status_kib,  # noqa: E402
+                     stop)
+
 SETTLE = 5.0  # seconds before the first memory reading
 SHOW_WITHIN = 1.0
 RSS_SLACK_KIB = 2048
@@ -42,17 +46,6 @@ def log(*parts):
 
 
 # --- images ----------------------------------------------------------------
-
-def png_chunk(kind, data):
-    return (struct.pack(">I", len(data)) + kind + data +
-            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-
-def png(width, height, color_type, rows_zlib):
-    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
-            png_chunk(b"IDAT", rows_zlib) + png_chunk(b"IEND", b""))
-
 
 def bomb(width, height, channels, color_type):
     """A PNG whose few hundred kilobytes inflate to width*height*channels bytes."""
@@ -295,11 +288,10 @@ class Writer:
 # --- the widget ------------------------------------------------------------
 
 def rss_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS")
+    resident = status_kib(pid, "VmRSS")
+    if not resident:
+        raise RuntimeError("no VmRSS")
+    return resident
 
 
 def tree(process, path, timeout=2.0):
@@ -373,9 +365,7 @@ def main():
     process = None
     failures = []
     try:
-        runtime = os.path.join(scratch, "runtime")
-        os.mkdir(runtime, 0o700)
-        container = os.path.join(runtime, "group-containers", args.group)
+        runtime, container = make_runtime(scratch, args.group)
         art = os.path.join(scratch, "images")
         os.mkdir(art)
         subprocess.run([args.images, art], check=True,
@@ -388,8 +378,7 @@ def main():
         writer.ensure_container()
         writer.atomic_state()
 
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(scratch, "no-bus"))
+        env = session_environment(scratch, runtime)
         tree_file = os.path.join(scratch, "tree.json")
         process = subprocess.Popen([args.today, "--describe-file", tree_file], env=env)
 
@@ -444,13 +433,7 @@ def main():
             if snapshot(container) != left:
                 failures.append("the container changed after the writer left it")
     finally:
-        if process is not None and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop(process)
         shutil.rmtree(scratch, ignore_errors=True)
 
     for failure in failures:

@@ -27,6 +27,7 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/notification_center/ExtensionLoader.h"
+#include "tests/support/TemporaryRuntimeDirectory.h"
 #include "widget/ArtworkDate.h"
 #include "widget/PlayerLink.h"
 #include "widget/TodayViewController.h"
@@ -71,17 +72,6 @@ inline appkit::Rect frameInRoot(const appkit::View& view) {
 class WidgetFixture : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string pattern = (fs::temp_directory_path() / "vesk-widget-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_TRUE(mkdtemp(name.data()));
-    runtime = name.data();
-    container = runtime / "group-containers" / appGroupIdentifier();
-    ASSERT_EQ(mkdir((runtime / "group-containers").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(container.c_str(), 0700), 0);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-
     clock = std::make_shared<foundation::ManualClock>();
     foundation::Clock::setCurrent(clock);
     loop = std::make_shared<foundation::ManualRunLoop>(clock);
@@ -104,12 +94,6 @@ class WidgetFixture : public testing::Test {
     foundation::Clock::setCurrent(nullptr);
     widget::ArtworkDate::setShared(nullptr);
     appkit::Workspace::sharedWorkspace()->setOpener({});
-    if (savedRuntime) {
-      setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    fs::remove_all(runtime);
   }
 
   // Loads the widget through its manifest, as the host does, at time 0, and
@@ -180,9 +164,8 @@ class WidgetFixture : public testing::Test {
     window->sendEvent({appkit::Event::Type::MouseUp, centre, clock->monotonicNow()});
   }
 
-  fs::path runtime;
-  fs::path container;
-  std::optional<std::string> savedRuntime;
+  test_support::TemporaryRuntimeDirectory runtime;
+  const fs::path container = runtime.makeContainer(appGroupIdentifier());
   std::shared_ptr<foundation::ManualClock> clock;
   std::shared_ptr<foundation::ManualRunLoop> loop;
   std::vector<appkit::URLOpenRequest> opened;

@@ -10,7 +10,7 @@
 
 #include "platform/appkit/ViewRendering.h"
 #include "platform/appkit/images/ImageDecoder.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
 #include "tests/widget/WidgetFixture.h"
 
 namespace widget_test {

@@ -23,10 +23,13 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualRunLoop.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
+#include "tests/support/TemporaryRuntimeDirectory.h"
 #include "tests/widget/stalled_mount.h"
 #include "widget/CommandText.h"
 #include "widget/PlayerLink.h"
+
+using widget_test::StalledMount;
 
 namespace fs = std::filesystem;
 
@@ -36,37 +39,17 @@ namespace {
 // A real runtime directory with the player's container in it.
 class PlayerLinkTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-link-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime = pattern;
-    container = makeContainer(runtime);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedRuntime) {
-      setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    fs::remove_all(runtime);
-  }
   // The container in a runtime directory, private to the user as a player makes it.
   static fs::path makeContainer(const fs::path& runtimeDirectory) {
-    const fs::path made = runtimeDirectory / "group-containers" / appGroupIdentifier();
-    fs::create_directories(made);
-    fs::permissions(runtimeDirectory, fs::perms::owner_all);
-    fs::permissions(made, fs::perms::owner_all);
-    return made;
+    return test_support::TemporaryRuntimeDirectory::makeContainer(runtimeDirectory,
+                                                                  appGroupIdentifier());
   }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(container / name, std::ios::binary) << bytes;
   }
-  fs::path runtime;
-  fs::path container;
-  std::optional<std::string> savedRuntime;
+  test_support::TemporaryRuntimeDirectory runtimeDirectory;
+  const fs::path runtime = runtimeDirectory.path();
+  const fs::path container = makeContainer(runtime);
 };
 
 TEST_F(PlayerLinkTest, EachReadNamesItsFileInTheContainersRoot) {

@@ -22,6 +22,8 @@
 
 #include "platform/foundation/FileDescriptor.h"
 
+namespace widget_test {
+
 class StalledMount {
  public:
   explicit StalledMount(std::string directory) : directory_(std::move(directory)) {
@@ -171,3 +173,5 @@ class StalledMount {
   std::vector<std::uint64_t> stalledReads_;
   bool answering_ = false;
 };
+
+}  // namespace widget_test

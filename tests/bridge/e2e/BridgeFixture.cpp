@@ -5,6 +5,8 @@
 
 #include "ScriptedPlayer.h"
 
+namespace bridge {
+
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -231,3 +233,5 @@ bool BridgeFixture::waitFor(const std::function<bool()>& done, std::chrono::mill
   }
   return true;
 }
+
+}  // namespace bridge

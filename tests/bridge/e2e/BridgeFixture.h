@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace bridge {
+
 // A private session bus, a private runtime directory and a private desktop
 // (XDG directories in which the build's vesk-mpris.desktop handles vesk://),
 // and the real programs started in them: vesk-mpris, mpv players and
@@ -90,3 +92,5 @@ class BridgeFixture : public testing::Test {
   std::vector<std::unique_ptr<QProcess>> processes_;  // stopped last first
   int folders_ = 0;
 };
+
+}  // namespace bridge

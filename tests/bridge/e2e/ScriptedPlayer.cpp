@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <iostream>
 
+namespace bridge {
+
 namespace {
 
 const QString kPath = "/org/mpris/MediaPlayer2";
@@ -66,3 +68,5 @@ void ScriptedPlayer::readCommand() {
   }
   std::cout << "done" << std::endl;
 }
+
+}  // namespace bridge

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace bridge {
+
 // An MPRIS player on the session bus, "org.mpris.MediaPlayer2.scripted",
 // that a test drives through its standard input, one line at a time:
 //
@@ -64,3 +66,5 @@ class ScriptedPlayerInterface : public QDBusAbstractAdaptor {
  private:
   ScriptedPlayer* player_;
 };
+
+}  // namespace bridge

@@ -9,6 +9,8 @@
 
 #include "BridgeFixture.h"
 
+using bridge::BridgeFixture;
+
 namespace {
 
 QByteArray png(QColor colour) {

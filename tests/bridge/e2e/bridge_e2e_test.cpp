@@ -10,6 +10,8 @@
 
 #include "BridgeFixture.h"
 
+using bridge::BridgeFixture;
+
 namespace {
 
 const std::vector<BridgeFixture::Track> kAlbum = {

@@ -6,6 +6,8 @@
 
 #include "BridgeFixture.h"
 
+using bridge::BridgeFixture;
+
 namespace {
 
 using namespace std::chrono_literals;

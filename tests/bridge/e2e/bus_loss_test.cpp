@@ -5,6 +5,8 @@
 
 #include "BridgeFixture.h"
 
+using bridge::BridgeFixture;
+
 namespace {
 
 class BusLossTest : public BridgeFixture {};

@@ -12,6 +12,8 @@
 
 #include "BridgeFixture.h"
 
+using bridge::BridgeFixture;
+
 namespace {
 
 // Set in the copy of this program that plays the hostile player.

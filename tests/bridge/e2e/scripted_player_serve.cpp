@@ -7,6 +7,8 @@
 
 #include "ScriptedPlayer.h"
 
+using bridge::ScriptedPlayer;
+
 TEST(ScriptedPlayer, Serve) {
   if (!qEnvironmentVariableIsSet(ScriptedPlayer::kVariable)) GTEST_SKIP() << "the player's part";
   ScriptedPlayer player;

@@ -13,6 +13,9 @@
 #include "BridgeFixture.h"
 #include "tests/widget/stalled_mount.h"
 
+using bridge::BridgeFixture;
+using widget_test::StalledMount;
+
 namespace {
 
 class StalledArtworkTest : public BridgeFixture {};

@@ -17,7 +17,10 @@
 #include <memory>
 
 #include "BridgeFixture.h"
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
+
+using appkit::VirtualDisplay;
+using bridge::BridgeFixture;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/foundation/RunLoop.h"
 
+namespace appkit {
+
 // A manual clock and run loop installed as the process's for a test's
 // lifetime: media time, timers and the display cycle all follow it.
 struct ManualTime {
@@ -22,3 +24,5 @@ struct ManualTime {
   std::shared_ptr<foundation::ManualRunLoop> loop =
       std::make_shared<foundation::ManualRunLoop>(clock);
 };
+
+}  // namespace appkit

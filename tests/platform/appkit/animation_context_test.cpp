@@ -6,6 +6,9 @@
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::ManualTime;
+using appkit::PaintView;
+
 using appkit::AnimationContext;
 using appkit::LayoutAttribute;
 using appkit::LayoutConstraint;

@@ -7,6 +7,10 @@
 #include "platform/appkit/drawing/GraphicsContext.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::inkBounds;
+using appkit::makePaintView;
+using appkit::PaintView;
+
 using appkit::Color;
 using appkit::GraphicsContext;
 using foundation::Rect;

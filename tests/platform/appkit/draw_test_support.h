@@ -8,6 +8,8 @@
 
 #include "platform/appkit/View.h"
 
+namespace appkit {
+
 // A view whose drawing a test supplies.
 class PaintView : public appkit::View {
  public:
@@ -45,3 +47,5 @@ inline QRect inkBounds(const QImage& image, int threshold = 128) {
   }
   return bounds;
 }
+
+}  // namespace appkit

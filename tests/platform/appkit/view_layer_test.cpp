@@ -6,6 +6,9 @@
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::makePaintView;
+using appkit::ManualTime;
+
 using appkit::View;
 using foundation::Rect;
 

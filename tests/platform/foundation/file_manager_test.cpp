@@ -15,6 +15,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
+#include "tests/support/TemporaryRuntimeDirectory.h"
 
 namespace fs = std::filesystem;
 using foundation::FileDescriptor;
@@ -27,24 +28,10 @@ namespace {
 // refused; a normal user cannot give anything away.
 constexpr uid_t kOtherUser = 65534;
 
+// The runtime directories each test makes lie in a private one of its own,
+// which puts XDG_RUNTIME_DIR back as it was when the test ends.
 class FileManagerTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-fm-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    savedRuntime = old ? std::optional<std::string>(old) : std::nullopt;
-  }
-  void TearDown() override {
-    if (savedRuntime) {
-      setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    fs::remove_all(dir);
-  }
   std::optional<URL> container(const char* runtime, const std::string& group = "G.group") {
     if (runtime) {
       setenv("XDG_RUNTIME_DIR", runtime, 1);
@@ -56,9 +43,7 @@ class FileManagerTest : public testing::Test {
   // A runtime directory with a container in it, both as a player makes them.
   fs::path makeRuntime(const std::string& name) {
     const fs::path runtime = dir / name;
-    fs::create_directories(runtime / "group-containers" / "G.group");
-    fs::permissions(runtime, fs::perms::owner_all);
-    fs::permissions(runtime / "group-containers" / "G.group", fs::perms::owner_all);
+    test_support::TemporaryRuntimeDirectory::makeContainer(runtime, "G.group");
     return runtime;
   }
   std::optional<foundation::Data> read(const std::string& name, std::size_t max = 100) {
@@ -68,8 +53,8 @@ class FileManagerTest : public testing::Test {
   void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  fs::path dir;
-  std::optional<std::string> savedRuntime;
+  test_support::TemporaryRuntimeDirectory scratch;
+  const fs::path dir = scratch.path();
 };
 
 TEST_F(FileManagerTest, ContainerLiesInTheUsersRuntimeDirectory) {

@@ -5,6 +5,8 @@
 
 #include "platform/quartz/Layer.h"
 
+namespace quartz {
+
 // Fills the layer's bounds with one colour and counts how often it was asked.
 class FillDelegate : public quartz::LayerDelegate {
  public:
@@ -22,3 +24,5 @@ class FillDelegate : public quartz::LayerDelegate {
  private:
   QColor color_;
 };
+
+}  // namespace quartz

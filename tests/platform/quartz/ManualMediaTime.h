@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace quartz {
+
 // Installs a clock that a test moves by hand, as media time, for the test's
 // lifetime.
 struct ManualMediaTime {
@@ -12,3 +14,5 @@ struct ManualMediaTime {
   void advance(double seconds) { clock->advance(seconds); }
   std::shared_ptr<foundation::ManualClock> clock = std::make_shared<foundation::ManualClock>();
 };
+
+}  // namespace quartz

@@ -6,6 +6,9 @@
 #include "tests/platform/quartz/FillDelegate.h"
 #include "tests/platform/quartz/ManualMediaTime.h"
 
+using quartz::FillDelegate;
+using quartz::ManualMediaTime;
+
 using foundation::Rect;
 using foundation::Size;
 using quartz::BasicAnimation;

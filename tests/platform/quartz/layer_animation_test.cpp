@@ -6,6 +6,8 @@
 #include "platform/quartz/Layer.h"
 #include "tests/platform/quartz/ManualMediaTime.h"
 
+using quartz::ManualMediaTime;
+
 using quartz::BasicAnimation;
 using quartz::Layer;
 using quartz::Transform3D;

@@ -17,7 +17,7 @@
 #include "platform/appkit/images/ImageDecoder.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/ManualRunLoop.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
 
 namespace {
 

@@ -21,10 +21,11 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/EventLoopRunLoop.h"
 #include "platform/foundation/ImageHeader.h"
-#include "platform/foundation/JPEGScanCounter.h"
 #include "platform/foundation/ManualRunLoop.h"
 #include "tests/platform/appkit/draw_test_support.h"
-#include "tests/platform/appkit/hostile_images.h"
+#include "tests/platform/appkit/images/hostile_images.h"
+
+using appkit::inkBounds;
 
 using appkit::Image;
 using appkit::ImageDecodeStatus;
@@ -306,24 +307,6 @@ TEST(ImageDecodeTest, ScansAreCountedFromTheMarkersUpToTheBound) {
             ImageDecodeStatus::TooManyScans);
 }
 
-// A file is counted as it streams past, in whatever pieces it is read.
-TEST(ImageDecodeTest, ScansCountedPieceByPieceAreTheScansOfTheWholeStream) {
-  for (const QByteArray& jpeg :
-       {hostile::jpegWithEmptyScans(7), encoded(hostile::noise(300, 200), "JPEG", true),
-        hostile::jpegWithEmptyScans(150)}) {
-    const std::string bytes = jpeg.toStdString();
-    const std::size_t whole = foundation::countJPEGScans(bytes, appkit::kMaxJPEGScans);
-    for (const std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {
-      foundation::JPEGScanCounter counter(appkit::kMaxJPEGScans);
-      for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        counter.add(std::string_view(bytes).substr(at, piece));
-      }
-      EXPECT_EQ(counter.scans(), whole) << "in pieces of " << piece;
-      EXPECT_EQ(counter.passedLimit(), whole > appkit::kMaxJPEGScans);
-    }
-  }
-}
-
 TEST_F(ArtworkTest, InitWithDataAnswersAtOnceAndThePixelsFollow) {
   const auto image = Image::initWithData(data(encoded(solid(30, 20, Qt::red), "PNG")));
   ASSERT_NE(image, nullptr);
@@ -512,7 +495,7 @@ TEST(ImageNamedShippedTest, TheEightButtonImagesHaveBothDensities) {
   // The test runner is meant to set VESK_SOURCE_DIR; when it does not, this
   // file's place in the source tree gives the same root.
   if (qEnvironmentVariableIsEmpty("VESK_SOURCE_DIR")) {
-    const auto root = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "..";
+    const auto root = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "..";
     qputenv("VESK_SOURCE_DIR", QByteArray::fromStdString(root.lexically_normal().string()));
   }
   const std::pair<const char*, foundation::Size> expected[] = {

@@ -8,6 +8,8 @@
 #include "platform/appkit/drawing/Font.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::inkBounds;
+
 using appkit::Font;
 
 namespace {

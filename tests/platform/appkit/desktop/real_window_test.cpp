@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "tests/platform/appkit/VirtualDisplay.h"
+#include "tests/platform/appkit/desktop/VirtualDisplay.h"
+
+using appkit::VirtualDisplay;
 
 namespace {
 // Reads lines of `probe` until one starts with `prefix` or time runs out.

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+namespace appkit {
+
 // An X server of a test's own (Xvfb) on a display number that is free when
 // it starts, with an access cookie in a private temporary folder, and
 // `screens` screens of 640 by 480. It stops the server and removes the folder
@@ -128,3 +130,5 @@ class VirtualDisplay {
   std::string display_;
   QProcess server_;
 };
+
+}  // namespace appkit

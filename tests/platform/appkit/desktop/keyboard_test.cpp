@@ -12,6 +12,8 @@
 #include "platform/appkit/images/Image.h"
 #include "tests/platform/appkit/ManualTime.h"
 
+using appkit::ManualTime;
+
 using appkit::KeyEvent;
 using foundation::Rect;
 using Key = KeyEvent::Key;

@@ -8,7 +8,9 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/appkit/images/Image.h"
 #include "platform/appkit/layout/LayoutConstraint.h"
-#include "tests/platform/appkit/MouseHand.h"
+#include "tests/platform/appkit/desktop/MouseHand.h"
+
+using appkit::MouseHand;
 
 using foundation::Rect;
 

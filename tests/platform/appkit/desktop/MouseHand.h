@@ -9,6 +9,8 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "platform/foundation/RunLoop.h"
 
+namespace appkit {
+
 // Presses, drags and releases the left button at points of a window's
 // content (points, y down), as a user's hand does: through the desktop's
 // window while the window is shown, so Qt's events take the whole way in;
@@ -55,3 +57,5 @@ class MouseHand {
   foundation::Point at_;
   quint64 timestamp_ = 0;
 };
+
+}  // namespace appkit

@@ -15,6 +15,8 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "tests/platform/appkit/ManualTime.h"
 
+using appkit::ManualTime;
+
 using appkit::KeyEvent;
 using appkit::Menu;
 using appkit::MenuItem;

@@ -10,6 +10,8 @@
 #include "platform/appkit/desktop/WindowSurface.h"
 #include "tests/platform/appkit/ManualTime.h"
 
+using appkit::ManualTime;
+
 using foundation::Rect;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "platform/appkit/drawing/DisplayText.h"
 #include "tests/platform/appkit/ManualTime.h"
 
+using appkit::ManualTime;
+
 using foundation::Rect;
 
 namespace {

@@ -17,6 +17,9 @@
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::inkBounds;
+using appkit::ManualTime;
+
 using appkit::AttributedString;
 using appkit::Color;
 using appkit::Font;

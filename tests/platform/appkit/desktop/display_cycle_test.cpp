@@ -13,6 +13,10 @@
 #include "tests/platform/appkit/ManualTime.h"
 #include "tests/platform/appkit/draw_test_support.h"
 
+using appkit::makePaintView;
+using appkit::ManualTime;
+using appkit::PaintView;
+
 using appkit::GraphicsContext;
 using foundation::Rect;
 using foundation::RunLoop;

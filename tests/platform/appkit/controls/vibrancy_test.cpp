@@ -7,6 +7,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/appkit/ManualTime.h"
 
+using appkit::ManualTime;
+
 using foundation::Rect;
 
 namespace {
