@@ -76,3 +76,50 @@ function(vesk_program)
     install(TARGETS ${ARG_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endfunction()
+
+# vesk_for_each_target(<folder> <command>)
+# Calls <command>(<target>) for every library and program of ours below
+# <folder>. Run once everything is defined, it keeps the folders' own
+# CMakeLists.txt unchanged and reaches the targets they add later.
+function(vesk_for_each_target folder command)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+      cmake_language(CALL ${command} ${target})
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    vesk_for_each_target(${subfolder} ${command})
+  endforeach()
+endfunction()
+
+# vesk_links_googletest(<target> <variable>)
+# Sets <variable> to whether <target> is a test's: it links GoogleTest.
+function(vesk_links_googletest target variable)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if("GTest::gtest" IN_LIST links)
+    set(${variable} TRUE PARENT_SCOPE)
+  else()
+    set(${variable} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# vesk_precompile(<target>)
+# Gives a target of at least three sources the precompiled headers of
+# cmake/precompiled/: test.h for a test's, library.h for the others.
+function(vesk_precompile target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 3)
+    return()  # the header's own compile would cost what it saves
+  endif()
+  vesk_links_googletest(${target} test)
+  if(test)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/test.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/library.h)
+  endif()
+endfunction()

@@ -3,9 +3,12 @@
 # the tests and the fuzz targets share, and how every report must fail.
 sanitize_build=$root/build-sanitize
 # -O1 and line tables only: the build is about half the time of -O2 -g, and
-# reports still name file and line.
+# reports still name file and line. Precompiled headers take another third
+# off clang's build (docs/decisions.md). Warnings fail it, as they fail the
+# plain build.
 sanitize_configure=(-DCMAKE_CXX_COMPILER=clang++ -DVESK_SANITIZE=ON -DVESK_BUILD_FUZZERS=ON
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG")
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+  -DVESK_PRECOMPILE_HEADERS=ON -DVESK_WERROR=ON)
 # Leaks are reported on exit. Faults inside Qt and the libraries under it,
 # which are not instrumented, are suppressed by name in the commented files of
 # scripts/sanitizer/, never our own code.

@@ -184,7 +184,10 @@ TEST_F(DesktopLookTest, AHighContrastPreferenceGivesTheHighContrastLook) {
       }
       return false;
     };
-    const QImage window = awaitShown(albumInked);
+    // Both at once: before the portal's answer is in, the window is black in
+    // the corner and in the album line's box, which passes for black ink.
+    const QImage window =
+        awaitShown([&](const QImage& w) { return w.pixel(2, 2) == c.panel && albumInked(w); });
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(albumInked(window)) << "no pixel of the album line at full contrast";
     EXPECT_EQ(window.pixel(2, 2), c.panel) << "an opaque panel";

@@ -5,6 +5,8 @@
 // association and its .desktop file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,10 +16,14 @@
 #include <QPoint>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "TodayFixture.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "tests/platform/appkit/desktop/VirtualDisplay.h"
 #include "tests/player/HandlerHome.h"
 
@@ -300,10 +306,11 @@ TEST_F(WidgetWindowTest, TheWindowMovesByItsBackgroundAndComesBackWhereItWasLeft
   startToday();
   const auto opened = windowPlace();
   ASSERT_TRUE(opened);
-  const QJsonObject idle = tree();
-  const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
   // The widget starts in the track layout and turns idle at its first update:
   // the window follows it down to the height of its content.
+  const QJsonObject idle = awaitTree([](const QJsonObject& t) { return hidden(t, "seekSlider"); });
+  ASSERT_TRUE(hidden(idle, "seekSlider")) << "the widget never turned idle";
+  const QSize size(int(idle["width"].toDouble()), int(idle["height"].toDouble()));
   EXPECT_LT(size.height(), 100);
   ASSERT_TRUE(waitFor([&] { return windowPlace() && lastWindowHeight == size.height(); }))
       << "the window is " << lastWindowHeight << " high, its content " << size.height();
@@ -906,7 +913,24 @@ class ScreenReaderTest : public AccessibleWidgetTest {
       const pid_t speech = pid_t(QString::fromUtf8(pidFile.readAll()).trimmed().toInt());
       if (speech > 0) ::kill(speech, SIGTERM);
     }
+    orcaTurn.reset();
     AccessibleWidgetTest::TearDown();
+  }
+
+  // Orca runs one to a user on the whole machine, so this test in suites run
+  // at the same time takes turns: the turn is an abstract socket's name,
+  // which the kernel frees however the test ends.
+  bool awaitOrcaTurn(const QDeadlineTimer& deadline) {
+    orcaTurn = foundation::FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "vesk-today-tests-orca-" + std::to_string(::getuid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (!orcaTurn.valid()) return false;
+    const auto* at = reinterpret_cast<const sockaddr*>(&address);
+    return waitFor([&] { return ::bind(orcaTurn.get(), at, length) == 0; },
+                   std::chrono::milliseconds(deadline.remainingTime()));
   }
 
   void startOrca() {
@@ -929,17 +953,41 @@ class ScreenReaderTest : public AccessibleWidgetTest {
     orca.setProcessEnvironment(env);
     orca.setProcessChannelMode(QProcess::MergedChannels);
     orca.setStandardOutputFile(scratch.filePath("orca.out"));
-    // Orca refuses to start beside any process of this user named "orca",
-    // whatever its session: the user's own screen reader, for one. Run by
-    // the interpreter, it bears that name only when someone else's is.
-    const Run others =
-        runProgram("pgrep", {"-u", QString::number(::getuid()), "-x", "orca"}, environment(), 5000);
-    if (!others.out.trimmed().isEmpty()) GTEST_SKIP() << "a screen reader of this user's runs";
     ASSERT_TRUE(QFile::exists("/usr/bin/orca")) << "orca (scripts/packages.txt) is missing";
-    orca.start("/usr/bin/python3", {"/usr/bin/orca", "--debug-file", orcaLog()});
-    ASSERT_TRUE(orca.waitForStarted(5000));
-    ASSERT_TRUE(awaitSpoken("Screen reader on.", 0, std::chrono::seconds(30)))
-        << "Orca did not start speaking: " << file("orca.out").toStdString();
+    // Orca refuses to start beside any process of this user named "orca",
+    // whatever its session: this test in another suite (it ends within a
+    // minute), or the user's own screen reader (it does not, and the test is
+    // skipped). Should another start one between the look and ours, ours says
+    // so and quits, and the test waits and tries again.
+    const QDeadlineTimer deadline(std::chrono::seconds(150));
+    ASSERT_TRUE(awaitOrcaTurn(deadline)) << "this test in another suite kept Orca for 150 s";
+    for (;;) {
+      if (!waitFor([&] { return !otherOrcaRuns(); },
+                   std::chrono::milliseconds(deadline.remainingTime()))) {
+        GTEST_SKIP() << "a screen reader of this user's runs";
+      }
+      orca.start("/usr/bin/python3", {"/usr/bin/orca", "--debug-file", orcaLog()});
+      ASSERT_TRUE(orca.waitForStarted(5000));
+      const bool speaking =
+          waitFor([&] { return spoken().contains("Screen reader on.") || orca.waitForFinished(0); },
+                  std::chrono::seconds(30));
+      if (speaking && orca.state() == QProcess::Running) return;
+      const QString said = file("orca.out");
+      ASSERT_TRUE(said.contains("Another screen reader process") && !deadline.hasExpired())
+          << "Orca did not start speaking: " << said.toStdString();
+    }
+  }
+
+  // A process of this user named "orca" besides ours. Run by the interpreter,
+  // ours bears that name too once it has started.
+  bool otherOrcaRuns() const {
+    const Run found =
+        runProgram("pgrep", {"-u", QString::number(::getuid()), "-x", "orca"}, environment(), 5000);
+    const QString ours = QString::number(orca.processId());
+    for (const QString& pid : found.out.split('\n', Qt::SkipEmptyParts)) {
+      if (pid.trimmed() != ours) return true;
+    }
+    return false;
   }
 
   QString orcaLog() const { return scratch.filePath("orca.log"); }
@@ -962,8 +1010,11 @@ class ScreenReaderTest : public AccessibleWidgetTest {
   }
   // Waits until Orca has said `words` as an utterance of its own since the
   // first `from` utterances; returns whether it did.
+  // Orca, the accessibility bus and the window manager all answer slowly on a
+  // busy machine: a generous bound, which a passing test never waits out.
+  static constexpr std::chrono::seconds kSpeechWait{60};
   bool awaitSpoken(const QString& words, qsizetype from,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(15)) const {
+                   std::chrono::milliseconds timeout = kSpeechWait) const {
     return waitFor([&] { return spoken().mid(from).contains(words); }, timeout);
   }
   // Orca's utterances since the first `from`, key echo left out.
@@ -974,6 +1025,7 @@ class ScreenReaderTest : public AccessibleWidgetTest {
   }
 
   QProcess orca;
+  foundation::FileDescriptor orcaTurn;
 };
 
 TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysANewTrack) {
@@ -1001,7 +1053,7 @@ TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysAN
   }
   from = spoken().size();
   ASSERT_TRUE(xdotool({"key", "Tab"}));
-  ASSERT_TRUE(waitFor([&] { return saidSince(from).size() >= 2; }, std::chrono::seconds(15)))
+  ASSERT_TRUE(waitFor([&] { return saidSince(from).size() >= 2; }, kSpeechWait))
       << saidSince(from).join(" | ").toStdString();
   const QStringList atSlider = saidSince(from);
   const auto value = QRegularExpression("^Seek position slider (\\d+)\\.$").match(atSlider[0]);
@@ -1021,7 +1073,8 @@ TEST_F(ScreenReaderTest, OrcaSaysTheTimeAtTheKnobKeepsQuietWhilePlayingAndSaysAN
   // The user's move is said: the new value, in seconds.
   from = spoken().size();
   ASSERT_TRUE(xdotool({"key", "Right"}));
-  ASSERT_TRUE(waitFor([&] { return !saidSince(from).isEmpty(); })) << "the move was not said";
+  ASSERT_TRUE(waitFor([&] { return !saidSince(from).isEmpty(); }, kSpeechWait))
+      << "the move was not said";
   bool moved = false;
   const int movedTo = saidSince(from)[0].toInt(&moved);
   EXPECT_TRUE(moved && movedTo > value.captured(1).toInt()) << saidSince(from)[0].toStdString();

@@ -118,6 +118,7 @@ class Writer:
         self.bad_images = bad_images(images)
         self.rng = rng
         self.counts = {}
+        self.latest_image_mtime = 0  # the latest modification time given the artwork
         self.actions = [
             self.atomic_state, self.torn_rewrite, self.torn_rewrite, self.truncate,
             self.garbage, self.oversized, self.pipe, self.directory, self.dev_zero,
@@ -227,6 +228,8 @@ class Writer:
         path = self.path()
         if os.path.lexists(path) and not os.path.islink(path):
             os.utime(path, ns=(seconds * 10**9, seconds * 10**9))
+            if path == self.image:
+                self.latest_image_mtime = max(self.latest_image_mtime, seconds)
 
     def mtime_past(self):
         self.set_mtime(self.rng.choice([0, 1, 10**9, int(time.time()) - 3600]))
@@ -273,6 +276,12 @@ class Writer:
         self.ensure_container()
         self.write_atomic(self.last, b"{}")
         self.write_atomic(self.image, self.good_images[0])
+        # A player moves the artwork's time forward when it writes new artwork,
+        # and the widget loads it only then: past a time the writer put in the
+        # future, the final artwork would rightly stay unloaded.
+        if self.latest_image_mtime >= int(time.time()):
+            later = (self.latest_image_mtime + 1) * 10**9
+            os.utime(self.image, ns=(later, later))
         self.write_atomic(self.state, json.dumps(final).encode())
 
 
@@ -343,8 +352,8 @@ def main():
     # AddressSanitizer keeps freed memory in quarantine, so a sanitized build's
     # resident size says nothing about leaks (LeakSanitizer does that).
     parser.add_argument("--no-memory-check", dest="memory_check", action="store_false")
-    # The sanitizers slow the image decoders several times over, and the final
-    # artwork waits for a hostile one still decoding (given up after 2 s).
+    # The final artwork can wait for a hostile one still decoding (given up
+    # after 2 s), and the sanitizers or a busy machine slow both.
     parser.add_argument("--show-within", type=float, default=SHOW_WITHIN,
                         help="seconds the final state may take to show (%(default)s)")
     args = parser.parse_args()

@@ -1,7 +1,12 @@
 #pragma once
 
+// Qt's "signals" keyword macro would rename a member of GIO's D-Bus structs
+// wherever a Qt header comes first.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace appkit {
 

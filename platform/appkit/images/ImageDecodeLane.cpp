@@ -57,7 +57,8 @@ void ImageDecodeLane::start(Job job) {
   const std::uint64_t id = ++jobs_;
   const std::weak_ptr<ImageDecodeLane> self = weak_from_this();
   // The work skips itself when its image went while it waited for a thread.
-  Work work = [wanted = job.wanted, work = std::move(job.work)] {
+  // A copy: the job keeps its own, should every thread be taken.
+  Work work = [wanted = job.wanted, work = job.work] {
     return wanted.expired() ? ImageDecodeResult{ImageDecodeStatus::Broken, {}} : work();
   };
   runningJob_ = id;
@@ -71,6 +72,10 @@ void ImageDecodeLane::start(Job job) {
                                    lane->finish(id, std::move(result));
                                });
   if (!started) {
+    if (ImageDecodeWorker::runningDecodes() >= ImageDecodeWorker::kMaxRunningDecodes) {
+      waitForFreeThread();
+      return;
+    }
     finish(id, {ImageDecodeStatus::Broken, {}});
     return;
   }
@@ -78,6 +83,31 @@ void ImageDecodeLane::start(Job job) {
       kImageDecodeDeadline, nullptr,
       [self, id](foundation::Timer&) {
         if (const auto lane = self.lock()) lane->finish(id, {ImageDecodeStatus::Broken, {}});
+      },
+      false);
+}
+
+void ImageDecodeLane::waitForFreeThread() {
+  // Every thread is taken by decodes given up at their deadline, which end
+  // in their own time: the picture waits for one rather than fail, and the
+  // lane looks again now and then, as those ends need not be its own.
+  Job job = std::move(*running_);
+  running_.reset();
+  runningJob_ = 0;
+  if (!waiting_) {
+    waiting_ = std::move(job);
+  } else if (!job.wanted.expired() && job.done) {
+    job.done({ImageDecodeStatus::Broken, {}});  // a newer one came meanwhile
+  }
+  if (freeThreadRetry_.lock()) return;
+  const std::weak_ptr<ImageDecodeLane> self = weak_from_this();
+  freeThreadRetry_ = foundation::Timer::schedule(
+      kFreeThreadRetry, nullptr,
+      [self](foundation::Timer&) {
+        if (const auto lane = self.lock()) {
+          lane->freeThreadRetry_.reset();  // a failed look schedules the next
+          lane->startNextWhenDue();
+        }
       },
       false);
 }

@@ -30,6 +30,8 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
   // kSmallFileLength bytes, is small.
   static constexpr std::int64_t kSmallPicturePixels = std::int64_t{1024} * 1024;
   static constexpr std::size_t kSmallFileLength = 1 << 20;
+  // How often a picture that found every decode thread taken looks again.
+  static constexpr double kFreeThreadRetry = 0.1;
 
   using Work = ImageDecodeWorker::Work;
   using Done = ImageDecodeWorker::Done;
@@ -65,7 +67,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
   // `done` runs on the main thread with the result, or with Broken when the
   // work was superseded while it waited, could not start or did not end
   // within kImageDecodeDeadline of its start; it never runs once `wanted`
-  // has expired.
+  // has expired. Work that finds every decode thread taken waits for one.
   void enqueue(std::weak_ptr<const void> wanted, Work work, Done done, bool small = false);
 
   const std::shared_ptr<Memo>& memo() const { return memo_; }
@@ -82,6 +84,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
 
   void startNextWhenDue();
   void start(Job job);
+  void waitForFreeThread();
   void finish(std::uint64_t id, ImageDecodeResult result);
 
   std::shared_ptr<Memo> memo_ = std::make_shared<Memo>();
@@ -93,6 +96,7 @@ class ImageDecodeLane : public std::enable_shared_from_this<ImageDecodeLane> {
   double earliestStart_ = 0.0;
   std::weak_ptr<foundation::Timer> due_;
   std::weak_ptr<foundation::Timer> deadline_;
+  std::weak_ptr<foundation::Timer> freeThreadRetry_;
 };
 
 }  // namespace appkit

@@ -71,9 +71,13 @@ TEST_F(BridgeE2E, CommandsThroughTheDesktopsHandlerReachMpv) {
   open("vesk://seek?0.500000");
   EXPECT_TRUE(waitFor([&] { return std::abs(position("mpv") - 15.0) < 0.3; })) << position("mpv");
   EXPECT_TRUE(waitFor([&] { return std::abs(state().value("ratio").toDouble() - 0.5) < 0.01; }));
-  // Paused, mpv stays where it landed (within a frame of 0:15).
+  // Paused, mpv stays where it landed (within a frame of 0:15), and the
+  // bridge's next poll of the position shows that second: the state read
+  // first may still hold a position from before mpv settled.
   const int landed = int(position("mpv"));
-  EXPECT_EQ(state().value("elapsed").toString(), QString("0:%1").arg(landed, 2, 10, QChar('0')));
+  const QString shown = QString("0:%1").arg(landed, 2, 10, QChar('0'));
+  EXPECT_TRUE(waitFor([&] { return state().value("elapsed").toString() == shown; }))
+      << state().value("elapsed").toString().toStdString() << ", mpv at " << position("mpv");
 
   open("vesk://next");
   EXPECT_TRUE(waitFor([&] { return playerctl("mpv", {"metadata", "title"}) == "Slow Tide"; }));

@@ -10,10 +10,17 @@ namespace {
 using foundation::CommandLineRules;
 using foundation::parseCommandLine;
 
+// Appended, not "<" + a temporary: GCC 12 at -O3 sees an overlapping copy
+// there (-Wrestrict) that cannot happen.
+std::string angleQuoted(std::string_view text) {
+  std::string quoted = "<";
+  quoted += text;
+  quoted += '>';
+  return quoted;
+}
+
 CommandLineRules rules(bool takesArguments) {
-  return {{{"--flag"}, {"--name", true, "needs a name"}},
-          takesArguments,
-          [](std::string_view text) { return "<" + std::string(text) + ">"; }};
+  return {{{"--flag"}, {"--name", true, "needs a name"}}, takesArguments, angleQuoted};
 }
 
 // The words of a parse, or its error: "--flag --name=a | x y".

@@ -94,9 +94,11 @@ std::vector<Quantity> decidedGeometry(const WidgetSystem& w, bool idle) {
     }
   }
   if (idle) {
-    quantities.push_back(
-        {"the labels' heights together",
-         w.title.height.value() + w.artist.height.value() + w.album.height.value()});
+    // Filled in place: GCC 12 at -O3 can misread the move of a temporary
+    // holding a long literal as a copy out of bounds (-Warray-bounds).
+    Quantity& together = quantities.emplace_back();
+    together.name = "the labels' heights together";
+    together.value = w.title.height.value() + w.artist.height.value() + w.album.height.value();
   }
   return quantities;
 }

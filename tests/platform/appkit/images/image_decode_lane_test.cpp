@@ -50,7 +50,7 @@ class ImageDecodeLaneTest : public testing::Test {
     foundation::RunLoop::setMain(loop);
   }
   void TearDown() override {
-    for (auto* work : {&first, &second, &third}) work->release();
+    for (auto* work : {&first, &second, &third, &stuck}) work->release();
     QElapsedTimer waited;
     waited.start();
     while (appkit::ImageDecodeWorker::runningDecodes() > 0 && waited.elapsed() < 5000) {
@@ -83,6 +83,7 @@ class ImageDecodeLaneTest : public testing::Test {
   std::shared_ptr<ImageDecodeLane> lane = std::make_shared<ImageDecodeLane>();
   std::shared_ptr<int> wanted = std::make_shared<int>(0);
   HeldWork first, second, third;
+  HeldWork stuck;  // decodes given up at their deadline, still running
 };
 
 TEST_F(ImageDecodeLaneTest, OneAtATimeTheNewestWaitingAndAQuarterOfTheTime) {
@@ -155,6 +156,27 @@ TEST_F(ImageDecodeLaneTest, AStuckDecodeIsGivenUpAtTheDeadlineAndTheNextFollows)
   lane->enqueue(std::make_shared<int>(1), third.work(), [&](ImageDecodeResult) { FAIL(); });
   loop->advanceBy(60);
   EXPECT_EQ(third.runs, 0);
+}
+
+TEST_F(ImageDecodeLaneTest, APictureWaitsForAThreadWhileGivenUpDecodesHoldThemAll) {
+  // Decodes given up at their deadline still run on their threads.
+  for (int i = 0; i < appkit::ImageDecodeWorker::kMaxRunningDecodes; ++i) {
+    ASSERT_TRUE(appkit::ImageDecodeWorker::start(stuck.work(), wanted, loop->performQueue(),
+                                                 [](ImageDecodeResult) {}));
+  }
+  std::vector<ImageDecodeStatus> results;
+  lane->enqueue(
+      wanted, first.work(), [&](ImageDecodeResult r) { results.push_back(r.status); }, true);
+  loop->advanceBy(1.0);
+  EXPECT_TRUE(results.empty()) << "failed while every thread was taken";
+  EXPECT_EQ(first.runs, 0);
+  stuck.release();
+  ASSERT_TRUE(handBack([&] { return appkit::ImageDecodeWorker::runningDecodes() == 0; }));
+  loop->advanceBy(ImageDecodeLane::kFreeThreadRetry);
+  ASSERT_TRUE(ran(first, 1));
+  first.release();
+  ASSERT_TRUE(handBack([&] { return !results.empty(); }));
+  EXPECT_EQ(results, std::vector<ImageDecodeStatus>{ImageDecodeStatus::Decoded});
 }
 
 }  // namespace
