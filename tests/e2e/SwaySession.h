@@ -54,6 +54,14 @@ class SwaySession {
         return;
       }
       user_ = {nobody->pw_uid, nobody->pw_gid};
+      // The session's folder is handed to nobody, who must pass through
+      // the folders above it: a private TMPDIR keeps them out.
+      const QString closed = firstClosedFolderAbove(folder_.path());
+      if (!closed.isEmpty()) {
+        whyNot_ = "running as root, and nobody, who runs sway, cannot pass through " + closed +
+                  " (TMPDIR) to the session's folder";
+        return;
+      }
     }
     for (const char* sub : {"runtime", "home"}) QDir(folder_.path()).mkpath(sub);
     ::chmod(QFile::encodeName(path("runtime")).constData(), 0700);
@@ -180,6 +188,20 @@ class SwaySession {
   }
 
  private:
+  // The first folder above `path` that others may not pass through, if any.
+  static QString firstClosedFolderAbove(const QString& path) {
+    QDir folder(path);
+    while (folder.cdUp()) {
+      struct stat info {};
+      if (::stat(QFile::encodeName(folder.path()).constData(), &info) != 0 ||
+          (info.st_mode & S_IXOTH) == 0) {
+        return folder.path();
+      }
+      if (folder.isRoot()) break;
+    }
+    return {};
+  }
+
   struct User {
     uid_t uid;
     gid_t gid;
