@@ -2,14 +2,12 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <ostream>
 
 #include "platform/appkit/desktop/DefaultSchemeHandler.h"
-#include "platform/foundation/FileDescriptor.h"
 #include "protocol/CommandSocket.h"
 #include "protocol/Contract.h"
 #include "protocol/RuntimeDirectory.h"
@@ -17,29 +15,12 @@
 
 namespace host {
 
-namespace {
-
-// Whether a program answers at the command socket `path`: a connection that
-// sends nothing is dropped by it unseen.
-bool answers(const std::string& path) {
-  const auto address = protocol::unixAddress(path);
-  if (!address) return false;
-  const foundation::FileDescriptor fd(
-      ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) return false;
-  // A full queue of waiting connections (EAGAIN) is someone answering too.
-  return ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 ||
-         errno == EAGAIN;
-}
-
-}  // namespace
-
 BridgeProcess::BridgeProcess(std::ostream& err) : err_(err) {
   const auto runtime = protocol::privateRuntimeDirectory();
   // Without a runtime directory of the user's, neither side would use it.
   if (!runtime) return;
   for (const char* program : {"vesk-mpris", "vesk-player"}) {
-    if (answers(protocol::commandSocketPath(*runtime, program))) return;
+    if (protocol::socketAnswers(protocol::commandSocketPath(*runtime, program))) return;
   }
   const auto handler = appkit::defaultSchemeHandler(protocol::kCommandScheme);
   if (!handler || handler->desktopId != kBridgeEntry) return;

@@ -1,18 +1,12 @@
 #include "host/LookSetting.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <filesystem>
 
-#include "host/FileReplacement.h"
-#include "host/WindowPlace.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/URL.h"
+#include "host/ConfigObject.h"
 
 namespace host {
 
 namespace {
-constexpr std::size_t kLargestFile = 4096;
 constexpr char kKey[] = "appearance";
 }  // namespace
 
@@ -36,25 +30,20 @@ std::string_view lookChoiceName(LookChoice choice) {
 }
 
 std::string LookSetting::defaultPath() {
-  return (std::filesystem::path(WindowPlace::defaultPath()).parent_path() / "appearance.json")
-      .string();
+  return configFilePath("appearance.json");
 }
 
 std::optional<LookChoice> LookSetting::load() const {
-  const auto bytes = foundation::FileManager::defaultManager().contentsOfURL(
-      foundation::URL::fileURLWithPath(path_), kLargestFile);
-  if (!bytes) return std::nullopt;
-  const std::string_view text = bytes->view();
-  const QJsonValue value =
-      QJsonDocument::fromJson(QByteArray(text.data(), qsizetype(text.size()))).object().value(kKey);
+  const auto setting = readConfigObject(path_);
+  if (!setting) return std::nullopt;
+  const QJsonValue value = setting->value(kKey);
   if (!value.isString()) return std::nullopt;
   return lookChoiceNamed(value.toString().toStdString());
 }
 
 bool LookSetting::save(LookChoice choice) const {
-  const QJsonObject setting{{kKey, QString::fromUtf8(lookChoiceName(choice).data(),
-                                                     qsizetype(lookChoiceName(choice).size()))}};
-  return bool(replaceFile(path_, QJsonDocument(setting).toJson(QJsonDocument::Compact) + '\n'));
+  const std::string_view name = lookChoiceName(choice);
+  return writeConfigObject(path_, {{kKey, QString::fromUtf8(name.data(), qsizetype(name.size()))}});
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include "host/HandOverRequest.h"
 #include "platform/foundation/FileChecks.h"
 #include "platform/foundation/FileDescriptor.h"
+#include "protocol/UnixAddress.h"
 
 namespace host {
 
@@ -32,26 +33,11 @@ constexpr int kReplyPatienceMilliseconds = 8000;
 // Later ones that may wait for their answers at once; more are turned away.
 constexpr std::size_t kMostWaiting = 8;
 
-std::optional<sockaddr_un> unixAddress(const std::string& path) {
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return std::nullopt;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return address;
-}
-
 // The user's own runtime directory, as the widget requires for the container.
 bool isPrivateDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &info) == 0 &&
          foundation::file_checks::isPrivateDirectory(info);
-}
-
-bool peerIsThisUser(int fd) {
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-         credentials.uid == ::geteuid();
 }
 
 enum class Asked { NotListening, Answered, Silent };
@@ -64,7 +50,7 @@ Asked askFirst(const sockaddr_un& address, const std::string& request, std::stri
       ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return Asked::NotListening;
   }
-  if (!peerIsThisUser(fd.get())) return Asked::Silent;
+  if (protocol::peerUser(fd.get()) != ::geteuid()) return Asked::Silent;
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t n = ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -98,7 +84,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& runtime
   if (!isPrivateDirectory(runtimeDirectory)) return unguarded();
   const std::string base = runtimeDirectory + (runtimeDirectory.ends_with('/') ? "" : "/");
   const std::string socketPath = base + "vesk-today.socket";
-  const auto address = unixAddress(socketPath);
+  const auto address = protocol::unixAddress(socketPath);
   if (!address) return unguarded();
 
   foundation::FileDescriptor lock(::open((base + "vesk-today.lock").c_str(),
@@ -182,7 +168,8 @@ void SingleInstance::accept() {
       }
       return;
     }
-    if (!peerIsThisUser(fd.get()) || connections_.size() >= kMostWaiting) continue;
+    if (protocol::peerUser(fd.get()) != ::geteuid() || connections_.size() >= kMostWaiting)
+      continue;
     connections_.push_back(std::make_shared<HandOverConnection>(
         std::move(fd), [this](const std::vector<std::string>& arguments,
                               const std::weak_ptr<HandOverConnection>& connection) {
