@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/appkit/drawing/DisplayText.h"
+#include "protocol/Contract.h"
+#include "widget/PlayerList.h"
 
 namespace widget {
 
@@ -12,12 +14,14 @@ constexpr std::size_t kMostPlayersListed = 12;
 }  // namespace
 
 std::string ShownPlayer::description(bool playing) const {
-  return playerStatusText(players_.followedName, playing);
+  return playerStatusText(values_ ? values_->stringForKey(protocol::kPlayerKey) : std::nullopt,
+                          playing);
 }
 
 std::vector<appkit::MenuItem> ShownPlayer::menuItems(
     const std::function<void(const std::string& id)>& choose) const {
-  const std::vector<ListedPlayer>& players = players_.players;
+  const PlayerList list = PlayerList::fromValues(values_);
+  const std::vector<ListedPlayer>& players = list.players;
   if (players.size() < 2) return {};
   std::vector<appkit::MenuItem> items;
   for (std::size_t i = 0; i < std::min(players.size(), kMostPlayersListed); ++i) {
@@ -29,7 +33,7 @@ std::vector<appkit::MenuItem> ShownPlayer::menuItems(
                       [&](const ListedPlayer& other) { return other.name == player.name; }) > 1;
     std::string title = appkit::escapedForDisplay(player.name.empty() ? player.id : player.name);
     if (shared) title += " (" + appkit::escapedForDisplay(player.id) + ")";
-    const bool followed = !shared && players_.followedName == player.name;
+    const bool followed = !shared && list.followedName == player.name;
     items.push_back(appkit::MenuItem::check(std::move(title), followed,
                                             [choose, id = player.id] { choose(id); }));
   }

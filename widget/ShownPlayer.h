@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/appkit/desktop/MenuItem.h"
-#include "widget/PlayerList.h"
+#include "widget/PlaybackValues.h"
 
 namespace widget {
 
@@ -14,9 +15,9 @@ namespace widget {
 // what the views show.
 class ShownPlayer {
  public:
-  // The players of the state just applied.
-  void follow(PlayerList players) { players_ = std::move(players); }
-  const PlayerList& players() const { return players_; }
+  // The values just applied (their extra keys are never held back). They
+  // are read only when asked, which the menu and a reader seldom do.
+  void follow(std::optional<PlaybackValues> values) { values_ = std::move(values); }
 
   // "Playing in mpv", "Paused in Alpha"; empty when the state names none.
   std::string description(bool playing) const;
@@ -26,7 +27,7 @@ class ShownPlayer {
       const std::function<void(const std::string& id)>& choose) const;
 
  private:
-  PlayerList players_;
+  std::optional<PlaybackValues> values_;
 };
 
 }  // namespace widget

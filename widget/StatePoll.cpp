@@ -17,7 +17,6 @@ std::optional<StatePoll::Applied> StatePoll::stateToApply(
 
   Applied applied;
   applied.values = decodePlaybackState(polled.bytes);
-  applied.players = PlayerList::fromValues(applied.values);
   if (polled.heldBack) {
     const auto& held = *polled.heldBack;
     applied.values = foundation::filteredDictionary(

@@ -8,7 +8,6 @@
 #include "platform/foundation/Data.h"
 #include "widget/HoldBack.h"
 #include "widget/PlaybackValues.h"
-#include "widget/PlayerList.h"
 
 namespace widget {
 
@@ -19,10 +18,9 @@ namespace widget {
 class StatePoll {
  public:
   // What a tick passes on: the values less the fields held back (none for a
-  // missing or invalid state file), and the players the whole record lists.
+  // missing or invalid state file).
   struct Applied {
     std::optional<PlaybackValues> values;
-    PlayerList players;
   };
 
   // Reads and decodes the current-state file in `container` (null when none

@@ -57,7 +57,7 @@ void TodayViewController::timer(foundation::Timer*) {
   // One check that the container is still in place serves both reads.
   const auto container = sharedContainer();
   if (auto applied = poll_.stateToApply(container.get())) {
-    shownPlayer_.follow(std::move(applied->players));
+    shownPlayer_.follow(applied->values);
     updateWithValues(applied->values, true, nullptr);
   }
   // Asked anew each tick, of the container as checked above.
@@ -91,7 +91,7 @@ void TodayViewController::updateWithData(const Data& data, bool animateIfNeeded,
   // What it applies is not what the poll last applied.
   poll_.forgetLastApplied();
   const auto values = decodePlaybackState(data);
-  shownPlayer_.follow(PlayerList::fromValues(values));
+  shownPlayer_.follow(values);
   updateWithValues(values, animateIfNeeded, completionHandler);
 }
 
