@@ -98,8 +98,7 @@ bool Bridge::start() {
     return false;
   }
   writer_.removeLeftovers();
-  // A player that died left its last state; it plays nothing now.
-  writer_.pauseAbandonedState();
+  // Replaces whatever state a player that died left, "playing" included.
   publish();
   listPlayers();
   return true;
@@ -383,7 +382,7 @@ void Bridge::listPlayersIn(protocol::PlaybackState& state) const {
     const auto followed =
         std::find_if(byAppearance.begin(), byAppearance.end(),
                      [&](const auto& entry) { return entry.second == followed_; });
-    if (followed >= byAppearance.begin() + kMaxListedPlayers) {
+    if (followed != byAppearance.end() && followed >= byAppearance.begin() + kMaxListedPlayers) {
       byAppearance[kMaxListedPlayers - 1] = *followed;
     }
     byAppearance.resize(kMaxListedPlayers);

@@ -5,6 +5,11 @@
 namespace bridge {
 
 void PlayerChanges::merge(PlayerChanges newer) {
+  // A new track starts its own position: an older one is the last track's.
+  if (newer.player.contains(QStringLiteral("Metadata"))) {
+    player.remove(QStringLiteral("Position"));
+    seekedTo.reset();
+  }
   // A Seeked and a Position property say the same thing: the later one holds.
   if (newer.seekedTo) {
     player.remove(QStringLiteral("Position"));

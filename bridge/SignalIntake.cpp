@@ -46,6 +46,7 @@ struct SignalIntake::Inbox {
   };
   std::mutex mutex;
   std::map<std::string, Sender> senders;  // those listened to, by unique name
+  std::size_t waitingSenders = 0;         // of them, those with changes waiting
   std::vector<std::string> toQuiet;       // quieted by the filter, for the main thread
   // Set while a hand-over is asked for and has not yet taken what waits.
   bool handOverAsked = false;
@@ -118,6 +119,8 @@ DBusHandlerResult filterSignal(DBusConnection* connection, DBusMessage* message,
   if (waiting) {
     waiting->merge(std::move(*changes));
   } else {
+    if (inbox.waitingSenders >= SignalIntake::kMaxWaitingSenders) return kPassOn;
+    ++inbox.waitingSenders;
     waiting = std::move(*changes);
   }
   if (!inbox.handOverAsked) {
@@ -235,6 +238,7 @@ void SignalIntake::handOver() {
         state.waiting.reset();
       }
     }
+    inbox_->waitingSenders = 0;
     toQuiet.swap(inbox_->toQuiet);
     inbox_->handOverAsked = false;
   }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ class SignalIntake : public QObject {
   static constexpr int kMaxSignals = 20;
   static constexpr long kMaxBytes = 8L << 20;
   static constexpr auto kQuietTime = std::chrono::seconds(2);
+  // Players whose changes may wait for one hand-over; the signals of more
+  // are dropped until it.
+  static constexpr std::size_t kMaxWaitingSenders = 256;
 
   SignalIntake(QDBusConnection bus, Deliver deliver, Quieted quieted);
   ~SignalIntake() override;

@@ -11,14 +11,6 @@ namespace bridge {
 
 // Every MPRIS player's objects live at this path.
 inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
-// Match rules (AddMatch) for the signals readPlayerSignal reads.
-inline constexpr char kPropertiesChangedRule[] =
-    "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-    "path='/org/mpris/MediaPlayer2'";
-inline constexpr char kSeekedRule[] =
-    "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',"
-    "path='/org/mpris/MediaPlayer2'";
-
 // What an MPRIS player's PropertiesChanged or Seeked signal says, read from
 // libdbus's own message without Qt's demarshalling: only the properties the
 // bridge uses, each checked for its type and no larger than TrackMetadata.h

@@ -241,4 +241,20 @@ TEST(PlayerChanges, TheNewestOfEachPropertyWinsAndSeeksAndPositionsReplaceEachOt
   EXPECT_EQ(waiting.player.value("Position"), QVariant(qlonglong(4)));
 }
 
+TEST(PlayerChanges, ANewTrackLeavesTheLastTracksPositionBehind) {
+  PlayerChanges waiting;
+  waiting.merge({{{"Position", qlonglong(70)}}, {}, false, false, {}});
+  waiting.merge({{}, {}, false, false, std::int64_t(80)});
+  waiting.merge({{{"Metadata", QVariantMap{{"xesam:title", "Next"}}}}, {}, false, false, {}});
+  EXPECT_FALSE(waiting.player.contains("Position"));
+  EXPECT_FALSE(waiting.seekedTo);
+  // A track that comes with its own position keeps it.
+  waiting.merge({{{"Metadata", QVariantMap{{"xesam:title", "After"}}}, {"Position", qlonglong(5)}},
+                 {},
+                 false,
+                 false,
+                 {}});
+  EXPECT_EQ(waiting.player.value("Position"), QVariant(qlonglong(5)));
+}
+
 }  // namespace
