@@ -27,20 +27,9 @@ QString escapedMarkup(const QString& text) {
   return escaped;
 }
 
-}  // namespace
-
-bool postDesktopNotification(const DesktopNotification& notification,
-                             std::chrono::milliseconds patience) {
-  if (!descriptorsAvailable(kDescriptorsNeeded)) return false;
-  static int argc = 1;
-  static char name[] = "vesk";
-  static char* argv[] = {name, nullptr};
-  std::optional<QCoreApplication> application;
-  if (!QCoreApplication::instance()) application.emplace(argc, argv);
-
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  const QDeadlineTimer deadline(patience);
+// Asks the server on `bus` to show the notification within `deadline`.
+bool notifyOver(const QDBusConnection& bus, const DesktopNotification& notification,
+                const QDeadlineTimer& deadline) {
   // A server that reads markup in the body would take a URL's "<b>" for
   // markup: asked first, and the body escaped for it.
   const QDBusMessage capabilities =
@@ -64,6 +53,31 @@ bool postDesktopNotification(const DesktopNotification& notification,
   if (left <= 0) return false;
   const QDBusMessage reply = bus.call(notify, QDBus::Block, int(left));
   return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace
+
+bool postDesktopNotification(const DesktopNotification& notification,
+                             std::chrono::milliseconds patience) {
+  if (!descriptorsAvailable(kDescriptorsNeeded)) return false;
+  static int argc = 1;
+  static char name[] = "vesk";
+  static char* argv[] = {name, nullptr};
+  std::optional<QCoreApplication> application;
+  if (!QCoreApplication::instance()) application.emplace(argc, argv);
+
+  // A connection of its own, closed before the application it may have made
+  // goes: Qt's bus thread would otherwise still read what the bus sends while
+  // the process ends.
+  const QString connectionName = QStringLiteral("vesk-notification");
+  bool posted = false;
+  {
+    const QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    if (bus.isConnected()) posted = notifyOver(bus, notification, QDeadlineTimer(patience));
+  }
+  QDBusConnection::disconnectFromBus(connectionName);
+  return posted;
 }
 
 }  // namespace protocol
