@@ -91,14 +91,10 @@ void ImageDecodeLane::waitForFreeThread() {
   // Every thread is taken by decodes given up at their deadline, which end
   // in their own time: the picture waits for one rather than fail, and the
   // lane looks again now and then, as those ends need not be its own.
-  Job job = std::move(*running_);
+  // It came straight from the waiting place, which nothing filled since.
+  waiting_ = std::move(*running_);
   running_.reset();
   runningJob_ = 0;
-  if (!waiting_) {
-    waiting_ = std::move(job);
-  } else if (!job.wanted.expired() && job.done) {
-    job.done({ImageDecodeStatus::Broken, {}});  // a newer one came meanwhile
-  }
   if (freeThreadRetry_.lock()) return;
   const std::weak_ptr<ImageDecodeLane> self = weak_from_this();
   freeThreadRetry_ = foundation::Timer::schedule(

@@ -1,6 +1,7 @@
 #include "platform/appkit/images/ImageDecodeWorker.h"
 
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -22,15 +23,16 @@ bool ImageDecodeWorker::start(Work work, std::weak_ptr<const void> wanted,
   try {
     std::thread([work = std::move(work), wanted = std::move(wanted), queue = std::move(queue),
                  done = std::move(done)]() mutable {
-      if (!wanted.expired()) {
-        ImageDecodeResult result = work();
-        if (!wanted.expired()) {
-          queue->perform([done = std::move(done), result = std::move(result)]() mutable {
-            done(std::move(result));
-          });
-        }
-      }
+      std::optional<ImageDecodeResult> result;
+      if (!wanted.expired()) result = work();
+      // The decode is over: its slot is free before its result is told, so
+      // a lane taking the result may start its next picture at once.
       running().fetch_sub(1);
+      if (result && !wanted.expired()) {
+        queue->perform([done = std::move(done), result = std::move(*result)]() mutable {
+          done(std::move(result));
+        });
+      }
     }).detach();
   } catch (const std::system_error&) {
     running().fetch_sub(1);
