@@ -431,9 +431,9 @@ void Window::showMenu(Point location, bool fromKeyboard) {
   std::vector<MenuItem> items = menuProvider_();
   if (items.empty()) return;
   if (!menu_) menu_ = std::make_unique<MenuWindow>();
-  const auto look = appearance_ ? appearance_ : Appearance::currentAppearance();
   const QPoint anchor = surface_->mapToScreen(QPointF(location.x, location.y));
-  menu_->popUp(Menu(std::move(items)), *look, anchor, surface_.get(), fromKeyboard);
+  // In the window's look, as its panel and tooltips are.
+  menu_->popUp(Menu(std::move(items)), lookOf(appearance_), anchor, surface_.get(), fromKeyboard);
 }
 
 MenuWindow* Window::shownMenu() const {

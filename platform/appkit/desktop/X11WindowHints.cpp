@@ -137,10 +137,13 @@ void X11WindowHints::setIcon(std::uintptr_t window, const QIcon& icon) {
 void X11WindowHints::markAsUtility(std::uintptr_t window) {
   xcb_connection_t* connection = x11Connection();
   if (!connection || !window) return;
-  const xcb_atom_t type = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+  const std::vector<xcb_atom_t> atoms = atomsNamed(
+      connection,
+      {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL"});
+  const xcb_atom_t type = atoms[0];
   std::vector<xcb_atom_t> types;
-  for (const char* name : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL"}) {
-    if (const xcb_atom_t atom = atomNamed(connection, name)) types.push_back(atom);
+  for (std::size_t i = 1; i < atoms.size(); ++i) {
+    if (atoms[i]) types.push_back(atoms[i]);
   }
   if (!type || types.empty()) return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), type,
