@@ -54,12 +54,11 @@ class SwaySession {
         return;
       }
       user_ = {nobody->pw_uid, nobody->pw_gid};
-      // The session's folder is handed to nobody, who must pass through
-      // the folders above it: a private TMPDIR keeps them out.
+      // Should even /tmp be closed to nobody, say so rather than fail.
       const QString closed = firstClosedFolderAbove(folder_.path());
       if (!closed.isEmpty()) {
         whyNot_ = "running as root, and nobody, who runs sway, cannot pass through " + closed +
-                  " (TMPDIR) to the session's folder";
+                  " to the session's folder";
         return;
       }
     }
@@ -220,7 +219,14 @@ class SwaySession {
     return true;
   }
 
-  QTemporaryDir folder_;
+  // Run as root, the folder is handed to nobody, who must pass through the
+  // folders above it: a private TMPDIR would keep them out, so it goes into
+  // /tmp itself, which everyone may pass through.
+  static QString folderTemplate() {
+    return (::geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath()) + "/vesk-sway-XXXXXX";
+  }
+
+  QTemporaryDir folder_{folderTemplate()};
   std::optional<User> user_;
   QProcess sway_;
   QProcessEnvironment swayEnvironment_;

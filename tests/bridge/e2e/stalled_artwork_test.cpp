@@ -42,6 +42,9 @@ TEST_F(StalledArtworkTest, AReadThatNeverReturnsHoldsUpNothing) {
   say(player, "track Stuck\t" + stalled + "\t30000000");
   ASSERT_TRUE(waitFor([&] { return state().value("title").toString() == "Stuck"; }))
       << bridge.readAllStandardError().toStdString();
+  // Its read has come to the mount and hangs there.
+  ASSERT_TRUE(waitFor([&] { return mount.stalledReadCount() == 1; }, std::chrono::seconds(20)))
+      << bridge.readAllStandardError().toStdString();
 
   // While the read hangs, commands are carried and signals followed.
   EXPECT_EQ(run(VESK_MPRIS_PROGRAM, {"vesk://togglePlay"}).exitCode, 0);
@@ -53,6 +56,7 @@ TEST_F(StalledArtworkTest, AReadThatNeverReturnsHoldsUpNothing) {
   // Told to stop while a read of the mount is under way, it stops.
   say(player, "track Stuck again\t" + stalled + "\t30000000");
   ASSERT_TRUE(waitFor([&] { return state().value("title").toString() == "Stuck again"; }));
+  ASSERT_EQ(mount.stalledReadCount(), 1) << "the read of the mount no longer hangs";
   QElapsedTimer stopping;
   stopping.start();
   bridge.terminate();
