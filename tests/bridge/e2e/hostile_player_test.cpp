@@ -49,9 +49,6 @@ TEST(HostilePlayer, Serve) {
                           {"Metadata", QVariantMap{{"xesam:title", QString::number(i)}}}},
               QStringList{}});
   }
-  // A flood has the bridge stop listening for a while: what follows comes
-  // once it listens again.
-  QThread::sleep(3);
   // Then a track made of wrong types, and a title of 8 million characters.
   const QVariantMap metadata = {
       {"xesam:title", QString(8'000'000, QChar('x'))},
@@ -61,12 +58,17 @@ TEST(HostilePlayer, Serve) {
       {"mpris:trackid", 12},
       {"mpris:artUrl", QString("file:///dev/zero")},
   };
-  sendPropertiesChanged(
-      bus,
-      {iface, QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", metadata}}, QStringList{}});
+  // The flood has the bridge stop listening for a while, however long a
+  // loaded machine makes it: the track is said again twice a second, below
+  // any flood, until the bridge listens again and takes it. The loop never
+  // runs again: no call to the player is ever answered.
   std::cout << "ready" << std::endl;
-  // The loop never runs again: no call to the player is ever answered.
-  for (;;) QThread::sleep(1);
+  for (;;) {
+    sendPropertiesChanged(
+        bus,
+        {iface, QVariantMap{{"PlaybackStatus", "Playing"}, {"Metadata", metadata}}, QStringList{}});
+    QThread::msleep(500);
+  }
 }
 
 class HostilePlayerTest : public BridgeFixture {};
