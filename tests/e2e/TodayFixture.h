@@ -38,6 +38,33 @@ class TodayFixture : public player::PlayerFixture {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   }
 
+  // Runs xdotool against the test's display: whether it succeeded.
+  bool xdotool(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start("xdotool", arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+  }
+
+  // openbox with the system's own configuration and theme, as a desktop runs
+  // it, in `windowManager`; returns once it manages the display (it names
+  // itself on the root window).
+  void startOpenbox(QProcess& windowManager) const {
+    auto env = environment();
+    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
+    env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    windowManager.setProcessEnvironment(env);
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.setStandardErrorFile(QProcess::nullDevice());
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000)) << "openbox (scripts/packages.txt) is missing";
+    ASSERT_TRUE(waitFor([&] {
+      const Run root =
+          runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment(), 5000);
+      return root.out.contains("window id");
+    })) << "openbox did not take the display";
+  }
+
   static QJsonObject view(const QJsonObject& tree, const char* name) {
     return tree["views"].toObject()[name].toObject();
   }

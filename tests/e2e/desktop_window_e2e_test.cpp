@@ -29,35 +29,14 @@ class DesktopWindowTest : public TodayFixture {
     ASSERT_TRUE(display.running()) << "Xvfb and xauth (scripts/packages.txt) must be installed";
     ASSERT_TRUE(xdg.install());
     ASSERT_TRUE(QDir(scratch.path()).mkpath("home"));
-    // The window manager with the system's own configuration and theme, as a
-    // desktop runs it; the handler home is the widget's alone.
-    auto managerEnvironment = environment();
-    managerEnvironment.insert("XDG_CONFIG_DIRS", "/etc/xdg");
-    managerEnvironment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    windowManager.setProcessEnvironment(managerEnvironment);
-    windowManager.setStandardOutputFile(QProcess::nullDevice());
-    windowManager.setStandardErrorFile(QProcess::nullDevice());
-    windowManager.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(windowManager.waitForStarted(5000)) << "openbox (scripts/packages.txt) is missing";
-    // Managing once it names itself on the root window.
-    ASSERT_TRUE(waitFor([&] {
-      return xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    })) << "openbox did not take the display";
+    // The handler home is the widget's alone.
+    startOpenbox(windowManager);
   }
 
   void TearDown() override {
-    for (QProcess* process : {&secondWidget, &widget}) stopProcess(*process);
-    stopProcess(windowManager);
+    for (QProcess* process : {&secondWidget, &widget}) stop(*process);
+    stop(windowManager);
     TodayFixture::TearDown();
-  }
-
-  static void stopProcess(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(5000)) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
   }
 
   QProcessEnvironment environment() const override {
@@ -87,12 +66,6 @@ class DesktopWindowTest : public TodayFixture {
     return QString::fromUtf8(process.readAllStandardOutput());
   }
   QString xprop(const QStringList& arguments) const { return run("xprop", arguments); }
-  bool xdotool(const QStringList& arguments) const {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start("xdotool", arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-  }
 
   // The widget's mapped windows (the frame the window manager gave it holds
   // the client; Qt's unmapped leader window carries the name too).
@@ -227,10 +200,10 @@ TEST_F(DesktopWindowTest, TheWindowIsAWidgetOnEveryWorkspaceBelowTheOthersWithIt
     EXPECT_FALSE(xprop({"-root", "_NET_ACTIVE_WINDOW"}).contains(hexId))
         << "Alt+Tab reached the widget";
   }
-  for (auto& other : others) stopProcess(*other);
+  for (auto& other : others) stop(*other);
 
   // --above: a mini player over the other windows instead, on every workspace still.
-  stopProcess(widget);
+  stop(widget);
   ASSERT_TRUE(waitFor([&] { return windows().isEmpty(); }));
   startToday(widget, {"--above"});
   const QString above = xprop({"-id", window(), "_NET_WM_STATE"});
@@ -354,7 +327,7 @@ TEST_F(DesktopWindowTest, ASecondWidgetHandsItsOptionsOverAndSaysWhatHappened) {
   EXPECT_TRUE(waitFor([&] {
     return run("xwininfo", {"-id", window()}).contains(QRegularExpression("Width: 400\n"));
   }));
-  stopProcess(cover);
+  stop(cover);
   QThread::msleep(300);
   EXPECT_EQ(windows().size(), 1);
   EXPECT_EQ(widget.state(), QProcess::Running);
@@ -367,7 +340,7 @@ TEST_F(DesktopWindowTest, ASecondWidgetHandsItsOptionsOverAndSaysWhatHappened) {
   EXPECT_TRUE(QFile::exists(scratch.filePath("shot.png")));
 
   // Once the first is gone, the next one is the session's widget.
-  stopProcess(widget);
+  stop(widget);
   startToday(secondWidget);
   EXPECT_EQ(windows().size(), 1);
 }
@@ -384,7 +357,7 @@ TEST_F(DesktopWindowTest, WithNoHandlerTheFirstCommandSaysOnceWhatToInstall) {
     ASSERT_TRUE(clickAt(opened + frame(shown, "nextButton").center().toPoint()));
     QThread::msleep(300);
   }
-  stopProcess(widget);
+  stop(widget);
   const QStringList lines =
       QString::fromUtf8(widget.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
   const QStringList told = lines.filter("vesk://");
@@ -430,7 +403,7 @@ TEST_F(DesktopWindowTest, TheMenusChoicesTakeEffectAtOnceAndLast) {
   EXPECT_TRUE(waitFor([&] { return QFile::exists(entry); })) << "no autostart entry";
 
   const auto opened = place();
-  stopProcess(widget);
+  stop(widget);
   ASSERT_TRUE(waitFor([&] { return windows().isEmpty(); }));
   startToday(widget);
   EXPECT_EQ(place(), opened) << "it opens where it was, not at a corner";

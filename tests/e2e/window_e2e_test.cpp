@@ -122,13 +122,6 @@ class WidgetWindowTest : public TodayFixture {
     return last;
   }
 
-  bool xdotool(const QStringList& arguments) const {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start("xdotool", arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-  }
-
   // A left click at a point of the widget (its own coordinates).
   void clickAt(QPointF inWidget) const {
     const auto place = windowPlace();
@@ -706,21 +699,7 @@ class AccessibleWidgetTest : public WidgetWindowTest {
   }
   // A window manager, so that the widget's window can be the active one,
   // which is the one a screen reader follows.
-  void startWindowManager() {
-    auto env = environment();
-    env.insert("XDG_CONFIG_DIRS", "/etc/xdg");
-    env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    windowManager.setProcessEnvironment(env);
-    windowManager.setStandardOutputFile(QProcess::nullDevice());
-    windowManager.setStandardErrorFile(QProcess::nullDevice());
-    windowManager.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(windowManager.waitForStarted(5000)) << "openbox (scripts/packages.txt) is missing";
-    ASSERT_TRUE(waitFor([&] {
-      const Run root =
-          runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment(), 5000);
-      return root.out.contains("window id");
-    })) << "openbox did not take the display";
-  }
+  void startWindowManager() { startOpenbox(windowManager); }
   // Brings the running widget to the front as a user does from a launcher:
   // a second vesk-today hands over to it.
   void activateByRelaunch() {
