@@ -15,6 +15,7 @@ Scenarios:
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,7 +24,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "support"))
-from harness import make_runtime, solid_png, stat_fields, status_kib  # noqa: E402
+from harness import (make_runtime, session_environment, solid_png, stat_fields,  # noqa: E402
+                     status_kib)
 
 WARM_UP = 3.0
 
@@ -78,7 +80,7 @@ def run(args, name, sources):
     stop = threading.Event()
     writer = threading.Thread(target=churn, args=(container, linked, stop))
     writer.start()
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen")
+    env = session_environment(scratch, runtime)
     # It runs on for a while after the figures are taken.
     today = subprocess.Popen([args.today, "--describe", "--after", str(args.seconds + 5)],
                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -91,7 +93,7 @@ def run(args, name, sources):
     today.wait()
     stop.set()
     writer.join()
-    subprocess.run(["rm", "-rf", scratch], check=False)
+    shutil.rmtree(scratch, ignore_errors=True)
     print("%-10s cpu %5.1f %% of a core  peak %.1f MiB  over %.0f s" %
           (name, 100 * cpu / wall, peak / 1024, wall), flush=True)
 

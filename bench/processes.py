@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests", "support"))
-from harness import make_runtime, session_environment, stat_fields, stop  # noqa: E402
+from harness import make_runtime, session_environment, stat_fields, status_kib, stop  # noqa: E402
 
 WARM_UP = 3.0  # seconds after the start that the figures leave out
 
@@ -43,13 +43,7 @@ def task_figures(pid):
 
 
 def memory(pid):
-    figures = {}
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            key = line.split(":")[0]
-            if key in ("VmRSS", "VmHWM"):
-                figures[key] = int(line.split()[1])
-    return figures
+    return {key: status_kib(pid, key) for key in ("VmRSS", "VmHWM")}
 
 
 def clock_ticks(pid):

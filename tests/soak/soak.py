@@ -30,11 +30,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import (make_runtime, png, png_chunk, session_environment, status_kib,  # noqa: E402
-                     stop)
+from harness import (make_runtime, png, png_chunk, session_environment, solid_png,  # noqa: E402
+                     status_kib, stop)
 
 SETTLE = 5.0  # seconds before the first memory reading
 SHOW_WITHIN = 1.0
@@ -49,13 +48,7 @@ def log(*parts):
 
 def bomb(width, height, channels, color_type):
     """A PNG whose few hundred kilobytes inflate to width*height*channels bytes."""
-    squeeze = zlib.compressobj(9)
-    row = b"\x00" * (1 + width * channels)
-    parts = []
-    for _ in range(height):
-        parts.append(squeeze.compress(row))
-    parts.append(squeeze.flush())
-    return png(width, height, color_type, b"".join(parts))
+    return solid_png(width, height, color_type, b"\x00" * channels, level=9)
 
 
 def huge_header(good_png):
