@@ -14,7 +14,11 @@ build_programs() {
 session=$(mktemp -d "${TMPDIR:-/tmp}/vesk-measure.XXXXXX")
 pids=()
 finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A program run under /usr/bin/time is the child of what was started.
+  for pid in "${pids[@]}"; do
+    pkill -P "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   rm -rf "$session"
 }
@@ -39,6 +43,10 @@ start_session() {
     [ "$missing" -eq 0 ] && break
     sleep 0.02
   done
+  if [ "$missing" -ne 0 ]; then
+    echo "$(basename "$0"): the session's X server or bus did not start within 4 s" >&2
+    exit 1
+  fi
   export DISPLAY=":$(cat "$session/display")" QT_QPA_PLATFORM=xcb
   if [ "${1:-}" = --bus ]; then
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$session/bus-address")
