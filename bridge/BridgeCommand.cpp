@@ -1,5 +1,6 @@
 #include "bridge/BridgeCommand.h"
 
+#include "protocol/CommandURL.h"
 #include "protocol/Contract.h"
 #include "protocol/PrintableText.h"
 
@@ -33,17 +34,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     i += 2;
   }
   return decoded;
-}
-
-bool hasScheme(std::string_view url) {
-  constexpr std::string_view scheme = protocol::kCommandURLPrefix;
-  if (url.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    const char c = url[i];
-    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    if (lower != scheme[i]) return false;
-  }
-  return true;
 }
 
 ParsedBridgeCommand choosePlayer(std::string_view url, std::string_view rest) {
@@ -87,8 +77,8 @@ ParsedBridgeCommand parseBridgeCommandURL(std::string_view url) {
   if (url.size() > kMaxBridgeCommandURLLength) {
     return failure("command URL of " + std::to_string(url.size()) + " bytes is too long");
   }
-  if (hasScheme(url)) {
-    const std::string_view rest = url.substr(std::string_view(protocol::kCommandURLPrefix).size());
+  if (const auto afterScheme = protocol::commandURLRest(url)) {
+    const std::string_view rest = *afterScheme;
     const std::string_view word = rest.substr(0, rest.find('?'));
     if (word == protocol::kChoosePlayerCommand) {
       return choosePlayer(url, rest.substr(word.size()));

@@ -61,16 +61,22 @@ ParsedCommand seek(std::string_view number) {
 
 }  // namespace
 
+std::optional<std::string_view> commandURLRest(std::string_view url) {
+  const std::size_t separator = url.find(kSeparator);
+  if (separator == std::string_view::npos ||
+      !equalsIgnoringASCIICase(url.substr(0, separator), kScheme)) {
+    return std::nullopt;
+  }
+  return url.substr(separator + kSeparator.size());
+}
+
 ParsedCommand parseCommandURL(std::string_view url) {
   if (url.size() > kMaxCommandURLLength) {
     return failure("command URL of " + std::to_string(url.size()) + " bytes is too long");
   }
-  const std::size_t separator = url.find(kSeparator);
-  if (separator == std::string_view::npos ||
-      !equalsIgnoringASCIICase(url.substr(0, separator), kScheme)) {
-    return failure(printableText(url) + " is no vesk:// URL");
-  }
-  const std::string_view rest = url.substr(separator + kSeparator.size());
+  const auto afterScheme = commandURLRest(url);
+  if (!afterScheme) return failure(printableText(url) + " is no vesk:// URL");
+  const std::string_view rest = *afterScheme;
   const std::size_t question = rest.find(kSeekSeparator);
   const std::string_view word = rest.substr(0, question);
   const bool hasQuery = question != std::string_view::npos;

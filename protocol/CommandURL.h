@@ -27,6 +27,11 @@ struct ParsedCommand {
 // Longer texts are refused unread; the widget's longest is under 30 bytes.
 inline constexpr std::size_t kMaxCommandURLLength = 256;
 
+// What follows the scheme of a vesk:// URL ("previous" of "vesk://previous"),
+// the scheme matched without regard to case, as in every URL; none for a URL
+// of another scheme.
+std::optional<std::string_view> commandURLRest(std::string_view url);
+
 // Reads "vesk://previous", "vesk://togglePlay", "vesk://next" and
 // "vesk://seek?F", F a plain decimal number from 0 to 1 ("0.500000"). Command
 // words are case-sensitive, as the widget sends them; the scheme is not, as
