@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,9 +46,9 @@ struct SignalIntake::Inbox {
     std::optional<PlayerChanges> waiting;
   };
   std::mutex mutex;
-  std::map<std::string, Sender> senders;  // those listened to, by unique name
-  std::size_t waitingSenders = 0;         // of them, those with changes waiting
-  std::vector<std::string> toQuiet;       // quieted by the filter, for the main thread
+  std::map<std::string, Sender, std::less<>> senders;  // those listened to, by unique name
+  std::size_t waitingSenders = 0;                      // of them, those with changes waiting
+  std::vector<std::string> toQuiet;                    // quieted by the filter, for the main thread
   // Set while a hand-over is asked for and has not yet taken what waits.
   bool handOverAsked = false;
   // Asks the main thread for a hand-over.
@@ -85,7 +86,7 @@ DBusHandlerResult filterSignal(DBusConnection* connection, DBusMessage* message,
   {
     const std::lock_guard lock(inbox.mutex);
     if (inbox.closed) return kPassOn;
-    const auto found = inbox.senders.find(sender);
+    const auto found = inbox.senders.find(std::string_view(sender));
     if (found == inbox.senders.end() || found->second.quiet) return kPassOn;
     auto& counted = found->second;
     const auto now = Clock::now();
@@ -113,7 +114,7 @@ DBusHandlerResult filterSignal(DBusConnection* connection, DBusMessage* message,
   auto changes = readPlayerSignal(message);
   if (!changes) return kPassOn;
   const std::lock_guard lock(inbox.mutex);
-  const auto found = inbox.senders.find(sender);
+  const auto found = inbox.senders.find(std::string_view(sender));
   if (inbox.closed || found == inbox.senders.end() || found->second.quiet) return kPassOn;
   auto& waiting = found->second.waiting;
   if (waiting) {
